@@ -1,0 +1,209 @@
+#include "platform/live_platform.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/on_demand_output.h"
+#include "platform/platform_base.h"
+#include "platform/program_exit.h"
+#include "platform/scan_codes.h"
+#include "platform/sdl_audio_output.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::duration_cast;
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+constexpr int DefaultWindowWidth = 960;
+constexpr int DefaultWindowHeight = 720;
+// Longest sleep between two looks at the window while a music wait rests.
+constexpr auto LongestIdle = milliseconds(10);
+
+std::uint8_t DacToByte(std::uint8_t level) { return static_cast<std::uint8_t>((level * 255 + 31) / 63); }
+
+// The largest 4:3 rectangle centred in the window: 320x200 with pixels 1.2 times as high.
+SDL_Rect Letterbox(int width, int height) {
+  int w = width, h = width * 3 / 4;
+  if (h > height) {
+    h = height;
+    w = height * 4 / 3;
+  }
+  return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+class LivePlatform : public PlatformBase {
+ public:
+  LivePlatform()
+      : PlatformBase(".", std::make_unique<MusicKit>(MakeSdlAudioOutput(), MakeSilentOutput())),
+        start_(Clock::now()),
+        terminal_(isatty(STDOUT_FILENO) != 0) {}
+
+  ~LivePlatform() override { SetTextMode(); }
+
+  void WriteConsole(std::string_view text) override {
+    if (text.empty()) return;
+    if (terminal_) std::fputs("\x1b[96m", stdout);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (terminal_) std::fputs("\x1b[0m", stdout);
+    std::fflush(stdout);
+    linePending_ = text.back() != '\n';
+  }
+
+  void Delay(unsigned ms) override {
+    const auto until = Clock::now() + milliseconds(ms);
+    PresentIfChanged();
+    std::this_thread::sleep_until(until);
+  }
+
+  void SetGraphicsMode() override {
+    ClearScreenAndDac();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) NoDisplay();
+    window_ = SDL_CreateWindow("demo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               DefaultWindowWidth, DefaultWindowHeight,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) NoDisplay();
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) NoDisplay();
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 320, 200);
+    if (texture_ == nullptr) NoDisplay();
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    Present();
+  }
+
+  void SetTextMode() override {
+    if (window_ == nullptr) return;
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The text screen starts clean: the loading line is not left half finished.
+    if (terminal_ && linePending_) WriteConsole("\n");
+  }
+
+  void WaitRetrace() override {
+    PresentIfChanged();
+    SleepUntilBoundary(Clock::duration(std::chrono::nanoseconds(1'000'000'000 / RefreshRate)));
+  }
+
+  void LimitFrameRate() override {
+    PresentIfChanged();
+    SleepUntilBoundary(milliseconds(FrameSlotMilliseconds));
+  }
+
+  void PumpEvents() override {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event);
+    PresentIfChanged();
+  }
+
+  void IdleUntilMusicMoves() override {
+    PresentIfChanged();
+    auto rest = LongestIdle;
+    const std::uint64_t heard = Music().HeardFrame();
+    if (const auto next = Music().NextChangeFrame(2048)) {
+      const auto until = microseconds((*next - heard) * 1'000'000 / MixRate);
+      rest = std::clamp(duration_cast<milliseconds>(until), milliseconds(0), LongestIdle);
+      if (rest == milliseconds(0)) rest = duration_cast<milliseconds>(until) + milliseconds(1);
+    }
+    std::this_thread::sleep_for(rest);
+    PumpEvents();
+  }
+
+ private:
+  [[noreturn]] void NoDisplay() {
+    ExitProgram(1, std::string("demo: cannot open the display: ") + SDL_GetError());
+  }
+
+  void SleepUntilBoundary(Clock::duration period) {
+    const auto elapsed = Clock::now() - start_;
+    std::this_thread::sleep_until(start_ + (elapsed / period + 1) * period);
+  }
+
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        PressKey(0x01);  // closing the window or Ctrl+C: Esc held down
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        Key(event.key);
+        break;
+      case SDL_WINDOWEVENT:
+        ScreenWritten();  // resized or exposed: draw again
+        break;
+      default:
+        break;
+    }
+  }
+
+  void Key(const SDL_KeyboardEvent& key) {
+    const bool down = key.type == SDL_KEYDOWN;
+    const SDL_Scancode code = key.keysym.scancode;
+    if (down && !key.repeat &&
+        (code == SDL_SCANCODE_F11 || (code == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT)))) {
+      ToggleFullscreen();
+    }
+    bool extended = false;
+    const std::uint8_t make = SetOneScanCode(code, extended);
+    if (make == 0) return;
+    if (extended) PressKey(0xE0);
+    PressKey(down ? make : static_cast<std::uint8_t>(make | 0x80));
+  }
+
+  void ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+    ScreenWritten();
+  }
+
+  void PresentIfChanged() {
+    if (window_ != nullptr && TakeChange()) Present();
+  }
+
+  void Present() {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    std::array<std::uint32_t, 256> colours{};
+    for (int i = 0; i < 256; ++i) {
+      colours[i] = 0xFF000000u | DacToByte(Dac()[3 * i]) << 16 | DacToByte(Dac()[3 * i + 1]) << 8 |
+                   DacToByte(Dac()[3 * i + 2]);
+    }
+    for (int y = 0; y < 200; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+      for (int x = 0; x < 320; ++x) row[x] = colours[ScreenFrame()[y * 320 + x]];
+    }
+    SDL_UnlockTexture(texture_);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const SDL_Rect target = Letterbox(w, h);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    SDL_RenderPresent(renderer_);
+  }
+
+  Clock::time_point start_;
+  bool terminal_;
+  bool linePending_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> MakeLivePlatform() { return std::make_unique<LivePlatform>(); }

@@ -1,0 +1,8 @@
+#include "platform/platform.h"
+
+namespace {
+Platform* current = nullptr;
+}
+
+Platform& Machine() { return *current; }
+void SetMachine(Platform* platform) { current = platform; }

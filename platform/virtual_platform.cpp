@@ -1,0 +1,66 @@
+#include "platform/virtual_platform.h"
+
+#include <algorithm>
+
+#include "platform/on_demand_output.h"
+#include "platform/program_exit.h"
+
+namespace {
+constexpr std::uint64_t LongestRowFrames = 30 * MixRate;
+}
+
+VirtualPlatform::VirtualPlatform(VirtualOptions options)
+    : PlatformBase(options.dataDirectory,
+                   std::make_unique<MusicKit>(
+                       std::make_unique<OnDemandOutput>(
+                           [this] { return static_cast<std::uint64_t>(now_ / TicksPerAudioFrame); },
+                           [this](const std::int16_t* stereo, std::size_t frames) {
+                             if (onAudio_) onAudio_(stereo, frames);
+                           }),
+                       nullptr)),
+      options_(std::move(options)) {}
+
+void* VirtualPlatform::AllocateBlock(std::size_t size) {
+  if (options_.failAllocation && *options_.failAllocation == blocksAllocated_) return nullptr;
+  ++blocksAllocated_;
+  return PlatformBase::AllocateBlock(size);
+}
+
+void VirtualPlatform::WriteConsole(std::string_view text) { console_ += text; }
+
+void VirtualPlatform::SetGraphicsMode() {
+  graphics_ = true;
+  ClearScreenAndDac();
+}
+
+void VirtualPlatform::SetTextMode() { graphics_ = false; }
+
+void VirtualPlatform::PumpEvents() {
+  if (options_.escAt && now_ >= *options_.escAt && !escSent_) {
+    escSent_ = true;
+    PressKey(0x01);
+  }
+}
+
+void VirtualPlatform::IdleUntilMusicMoves() {
+  const std::uint64_t heard = Music().HeardFrame();
+  const auto next = Music().NextChangeFrame(LongestRowFrames);
+  const std::uint64_t target = next ? *next : heard + LongestRowFrames;
+  Ticks to = now_ + static_cast<Ticks>(target - heard) * TicksPerAudioFrame;
+  // A wait that might never end by itself stops where Esc goes down.
+  if (options_.escAt && now_ < *options_.escAt) to = std::min(to, *options_.escAt);
+  AdvanceTo(to);
+}
+
+void VirtualPlatform::SceneStarted(const char* name) {
+  if (onScene_) onScene_(name, now_);
+}
+
+void VirtualPlatform::AdvanceTo(Ticks to) {
+  if (to > options_.maxTicks) {
+    ExitProgram(3, "The show did not end within " +
+                       std::to_string(options_.maxTicks / TicksPerSecond) + " seconds");
+  }
+  if (onShown_ && to > now_) onShown_(now_, to);
+  now_ = to;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The show on a clock that moves only when the show waits: delays, retraces, frame
+// slots and music waits jump straight to their end. Deterministic and fast; used by
+// the tests and by demo-render.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/platform_base.h"
+
+// Ticks of 1/441000 s: whole numbers for milliseconds, retraces and audio frames.
+using Ticks = std::int64_t;
+inline constexpr Ticks TicksPerSecond = 441000;
+inline constexpr Ticks TicksPerMillisecond = TicksPerSecond / 1000;
+inline constexpr Ticks TicksPerRetrace = TicksPerSecond / RefreshRate;
+inline constexpr Ticks TicksPerFrameSlot = FrameSlotMilliseconds * TicksPerMillisecond;
+inline constexpr Ticks TicksPerAudioFrame = TicksPerSecond / MixRate;
+
+struct VirtualOptions {
+  std::string dataDirectory = ".";
+  std::optional<Ticks> escAt;               // Esc goes down when the clock reaches this
+  std::optional<int> failAllocation;        // the n-th heap block (from 0) is refused
+  Ticks maxTicks = 20 * 60 * TicksPerSecond;  // a show still running then is stopped
+};
+
+class VirtualPlatform : public PlatformBase {
+ public:
+  // The screen and DAC as they are have been shown from `from` until `to`.
+  using ShownHandler = std::function<void(Ticks from, Ticks to)>;
+  using AudioHandler = std::function<void(const std::int16_t* stereo, std::size_t frames)>;
+  using SceneHandler = std::function<void(const char* name, Ticks at)>;
+
+  explicit VirtualPlatform(VirtualOptions options = {});
+
+  void OnShown(ShownHandler handler) { onShown_ = std::move(handler); }
+  void OnAudio(AudioHandler handler) { onAudio_ = std::move(handler); }
+  void OnScene(SceneHandler handler) { onScene_ = std::move(handler); }
+
+  void* AllocateBlock(std::size_t size) override;
+  void WriteConsole(std::string_view text) override;
+  void Delay(unsigned milliseconds) override { AdvanceTo(now_ + milliseconds * TicksPerMillisecond); }
+  void SetGraphicsMode() override;
+  void SetTextMode() override;
+  void WaitRetrace() override { AdvanceTo(NextMultiple(TicksPerRetrace)); }
+  void LimitFrameRate() override { AdvanceTo(NextMultiple(TicksPerFrameSlot)); }
+  void PumpEvents() override;
+  void IdleUntilMusicMoves() override;
+  void SceneStarted(const char* name) override;
+
+  Ticks Now() const { return now_; }
+  const std::string& Console() const { return console_; }
+  bool GraphicsMode() const { return graphics_; }
+  int BlocksAllocated() const { return blocksAllocated_; }
+
+ private:
+  Ticks NextMultiple(Ticks period) const { return (now_ / period + 1) * period; }
+  void AdvanceTo(Ticks to);
+
+  VirtualOptions options_;
+  Ticks now_ = 0;
+  bool escSent_ = false;
+  bool graphics_ = false;
+  int blocksAllocated_ = 0;
+  std::string console_;
+  ShownHandler onShown_;
+  AudioHandler onAudio_;
+  SceneHandler onScene_;
+};

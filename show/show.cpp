@@ -1,0 +1,72 @@
+#include "show/show.h"
+
+#include "gfx/buffers.h"
+#include "gfx/palette.h"
+#include "platform/music_kit.h"
+#include "platform/platform.h"
+#include "platform/program_exit.h"
+#include "show/keyboard.h"
+#include "show/music_sync.h"
+#include "show/scene_sequence.h"
+#include "show/scene_state.h"
+
+namespace {
+
+void StartUp() {
+  Platform& machine = Machine();
+  machine.WriteConsole("Lataa... Laskee... Tutkii... Purkaa... Odota.");
+  AllocateBuffers();
+  machine.Music().MusicSetDefaults();
+  machine.Music().MusicInit();
+  // Every 16-bit offset of Buffer0 reads zero when the first scene starts.
+  std::fill(Buffer0 + FrameSize, Buffer0 + BlockSize, 0);
+  // Tables, font and the start palettes.
+  CurrentPalette.fill(0);
+  LeaveFlag = false;
+  FlashCounter = 3;
+  KeyState.fill(0);
+  InstallKeyboardHandler();
+  SetGraphicsMode();
+  for (int i = 0; i <= 255; ++i) SetPaletteEntry(i, 0, 0, 0);
+  StartMusic("data.002");
+}
+
+void PlayScenes() {
+  for (const Scene& scene : SceneSequence()) {
+    Machine().SceneStarted(scene.name);
+    scene.play();
+  }
+  Machine().SceneStarted(nullptr);
+}
+
+void ShutDown() {
+  StopMusic();
+  SetTextMode();
+  Machine().Music().MusicClose();
+  ReleaseBuffers();
+  RestoreKeyboardHandler();
+}
+
+// Whatever an early exit left open: the music kit, the display, the keyboard, the heap.
+void CloseWhatIsOpen() {
+  MusicModule = nullptr;
+  Machine().Music().CloseEverything();
+  SetTextMode();
+  ReleaseBuffers();
+  RestoreKeyboardHandler();
+}
+
+}  // namespace
+
+int RunShow() {
+  try {
+    StartUp();
+    PlayScenes();
+    ShutDown();
+    return 0;
+  } catch (const ProgramExit& exit) {
+    CloseWhatIsOpen();
+    if (!exit.line.empty()) Machine().WriteConsole(exit.line + "\n");
+    return exit.code;
+  }
+}

@@ -1,0 +1,51 @@
+#include "tests/support/test_machine.h"
+
+#include <fstream>
+
+#include "gfx/buffers.h"
+#include "show/keyboard.h"
+#include "show/music_sync.h"
+
+void TestMachine::SetUp() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  dir_ = std::filesystem::temp_directory_path() / "demo-tests" /
+         (std::string(info->test_suite_name()) + "." + info->name());
+  std::filesystem::remove_all(dir_);
+  std::filesystem::create_directories(dir_);
+  Install();
+}
+
+void TestMachine::TearDown() {
+  MusicModule = nullptr;
+  MusicInfo = nullptr;
+  KeyState.fill(0);
+  ReleaseBuffers();
+  Screen = nullptr;
+  SetMachine(nullptr);
+  machine_.reset();
+  std::filesystem::remove_all(dir_);
+}
+
+VirtualPlatform& TestMachine::Install(VirtualOptions options) {
+  options.dataDirectory = dir_.string();
+  SetMachine(nullptr);
+  machine_ = std::make_unique<VirtualPlatform>(options);
+  SetMachine(machine_.get());
+  return *machine_;
+}
+
+void TestMachine::WriteData(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(dir_ / name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void TestMachine::StartShowState() {
+  AllocateBuffers();
+  Machine().Music().MusicInit();
+  KeyState.fill(0);
+  InstallKeyboardHandler();
+  SetGraphicsMode();
+  StartMusic("data.002");
+}
+
+double Seconds(Ticks ticks) { return static_cast<double>(ticks) / TicksPerSecond; }

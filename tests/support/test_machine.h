@@ -1,0 +1,45 @@
+#pragma once
+// A virtual machine installed for one test, with a folder for its data files.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "platform/program_exit.h"
+#include "platform/virtual_platform.h"
+#include "tools/s3m/s3m_writer.h"
+
+class TestMachine : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A fresh machine; options.dataDirectory is set to this test's folder.
+  VirtualPlatform& Install(VirtualOptions options = {});
+  VirtualPlatform& machine() { return *machine_; }
+  const std::filesystem::path& dataDirectory() const { return dir_; }
+
+  void WriteData(const std::string& name, const std::vector<std::uint8_t>& bytes);
+  void WriteSong(const s3m::Song& song) { WriteData("data.002", s3m::WriteModule(song)); }
+
+  // Start-up's buffers, the music kit and the song of data.002, as the scenes find them.
+  void StartShowState();
+  // Runs f and returns the program exit it ended with, if any.
+  template <typename F>
+  std::optional<ProgramExit> ExitOf(F f) {
+    try {
+      f();
+    } catch (const ProgramExit& exit) {
+      return exit;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::filesystem::path dir_;
+  std::unique_ptr<VirtualPlatform> machine_;
+};
+
+double Seconds(Ticks ticks);

@@ -1,0 +1,18 @@
+#pragma once
+// Small modules for tests, written with the S3M writer.
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/s3m/s3m_writer.h"
+
+namespace test_songs {
+
+// A song of empty patterns with one short sample; rows take `speed` ticks at `tempo`.
+s3m::Song Silent(std::vector<std::uint8_t> orders, int patterns = 1, std::uint8_t speed = 1,
+                 std::uint8_t tempo = 250);
+
+// Seconds one row of such a song lasts.
+double RowSeconds(std::uint8_t speed = 1, std::uint8_t tempo = 250);
+
+}  // namespace test_songs

@@ -1,0 +1,154 @@
+#include "tools/s3m/s3m_writer.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace s3m {
+namespace {
+
+class Bytes {
+ public:
+  std::vector<std::uint8_t> out;
+  void U8(unsigned v) { out.push_back(static_cast<std::uint8_t>(v)); }
+  void U16(unsigned v) {
+    U8(v & 0xFF);
+    U8(v >> 8);
+  }
+  void U32(std::uint32_t v) {
+    U16(v & 0xFFFF);
+    U16(v >> 16);
+  }
+  void Text(const std::string& s, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) U8(i < s.size() ? static_cast<std::uint8_t>(s[i]) : 0);
+  }
+  void AlignTo16() {
+    while (out.size() % 16 != 0) U8(0);
+  }
+  void PokeU16(std::size_t at, unsigned v) {
+    out[at] = v & 0xFF;
+    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
+  }
+  unsigned Paragraph() const { return static_cast<unsigned>(out.size() / 16); }
+};
+
+std::vector<std::uint8_t> PackPattern(const Pattern& pattern) {
+  Bytes b;
+  b.U16(0);  // packed length, filled in below
+  for (const auto& row : pattern.cells) {
+    for (std::size_t ch = 0; ch < row.size(); ++ch) {
+      const Cell& c = row[ch];
+      unsigned what = static_cast<unsigned>(ch);
+      if (c.note != NoNote || c.instrument != 0) what |= 32;
+      if (c.volume >= 0) what |= 64;
+      if (c.effect != NoEffect) what |= 128;
+      if ((what & 0xE0) == 0) continue;
+      b.U8(what);
+      if (what & 32) {
+        b.U8(c.note);
+        b.U8(c.instrument);
+      }
+      if (what & 64) b.U8(static_cast<unsigned>(std::min(c.volume, 64)));
+      if (what & 128) {
+        b.U8(c.effect);
+        b.U8(c.info);
+      }
+    }
+    b.U8(0);
+  }
+  b.PokeU16(0, static_cast<unsigned>(b.out.size()));
+  return b.out;
+}
+
+void WriteSampleData(Bytes& b, const Sample& s) {
+  for (std::int16_t v : s.data) {
+    if (s.sixteenBit) {
+      b.U16(static_cast<std::uint16_t>(v) ^ 0x8000u);  // unsigned samples
+    } else {
+      b.U8(static_cast<std::uint8_t>((v >> 8) + 128));
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> WriteModule(const Song& song) {
+  if (song.channels < 1 || song.channels > 16) throw std::invalid_argument("1 to 16 channels");
+  Bytes b;
+  b.Text(song.name, 28);
+  b.U8(0x1A);
+  b.U8(16);  // S3M module
+  b.U16(0);
+  std::vector<std::uint8_t> orders = song.orders;
+  if (orders.empty() || orders.back() != OrderEnd) orders.push_back(OrderEnd);
+  if (orders.size() % 2 != 0) orders.push_back(OrderEnd);
+  b.U16(static_cast<unsigned>(orders.size()));
+  b.U16(static_cast<unsigned>(song.samples.size()));
+  b.U16(static_cast<unsigned>(song.patterns.size()));
+  b.U16(0);       // flags
+  b.U16(0x1320);  // Scream Tracker 3.20
+  b.U16(2);       // unsigned samples
+  b.Text("SCRM", 4);
+  b.U8(song.globalVolume);
+  b.U8(song.speed);
+  b.U8(song.tempo);
+  b.U8(0x80 | song.masterVolume);  // stereo
+  b.U8(16);                         // ultra-click removal, as the tracker writes it
+  b.U8(252);                        // a panning table follows
+  b.Text("", 8);
+  b.U16(0);
+  for (int ch = 0; ch < 32; ++ch) {
+    b.U8(ch < song.channels ? static_cast<unsigned>(ch % 2 == 0 ? ch / 2 : 8 + ch / 2) : 255);
+  }
+  for (std::uint8_t o : orders) b.U8(o);
+  const std::size_t samplePointers = b.out.size();
+  for (std::size_t i = 0; i < song.samples.size(); ++i) b.U16(0);
+  const std::size_t patternPointers = b.out.size();
+  for (std::size_t i = 0; i < song.patterns.size(); ++i) b.U16(0);
+  for (int ch = 0; ch < 32; ++ch) {
+    const bool set = ch < static_cast<int>(song.panning.size());
+    b.U8(set ? 0x20u | (song.panning[ch] & 0x0F) : 0u);
+  }
+
+  std::vector<std::size_t> headerAt;
+  for (std::size_t i = 0; i < song.samples.size(); ++i) {
+    b.AlignTo16();
+    b.PokeU16(samplePointers + 2 * i, b.Paragraph());
+    headerAt.push_back(b.out.size());
+    const Sample& s = song.samples[i];
+    b.U8(1);
+    b.Text("", 12);
+    b.U8(0);
+    b.U16(0);  // sample data pointer, filled in below
+    b.U32(static_cast<std::uint32_t>(s.data.size()));
+    b.U32(s.loopStart);
+    b.U32(s.loop ? s.loopEnd : 0);
+    b.U8(s.volume);
+    b.U8(0);
+    b.U8(0);
+    b.U8((s.loop ? 1 : 0) | (s.sixteenBit ? 4 : 0));
+    b.U32(s.c2spd);
+    b.U32(0);
+    b.U16(1);  // GUS address: marks the sample as used by the tracker
+    b.U16(0);
+    b.U32(0);
+    b.Text(s.name, 28);
+    b.Text("SCRS", 4);
+  }
+  for (std::size_t i = 0; i < song.patterns.size(); ++i) {
+    b.AlignTo16();
+    b.PokeU16(patternPointers + 2 * i, b.Paragraph());
+    const auto packed = PackPattern(song.patterns[i]);
+    b.out.insert(b.out.end(), packed.begin(), packed.end());
+  }
+  for (std::size_t i = 0; i < song.samples.size(); ++i) {
+    b.AlignTo16();
+    const unsigned paragraph = b.Paragraph();
+    b.out[headerAt[i] + 13] = static_cast<std::uint8_t>(paragraph >> 16);
+    b.PokeU16(headerAt[i] + 14, paragraph & 0xFFFF);
+    WriteSampleData(b, song.samples[i]);
+  }
+  b.AlignTo16();
+  return b.out;
+}
+
+}  // namespace s3m
