@@ -1,0 +1,102 @@
+#include "tools/png/png_io.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace png_io {
+namespace {
+
+struct File {
+  std::FILE* f;
+  explicit File(const std::string& path, const char* mode) : f(std::fopen(path.c_str(), mode)) {}
+  ~File() {
+    if (f) std::fclose(f);
+  }
+};
+
+// libpng reports errors through longjmp; every png_* call below sits inside one setjmp.
+std::string Write(const std::string& path, int width, int height, int colourType,
+                  const std::vector<std::array<std::uint8_t, 3>>* palette,
+                  const std::uint8_t* pixels, int bytesPerPixel) {
+  File file(path, "wb");
+  if (!file.f) return "cannot write " + path;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return "out of memory";
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return "cannot write " + path;
+  }
+  png_init_io(png, file.f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_color> colours;
+  if (palette) {
+    for (const auto& c : *palette) colours.push_back({c[0], c[1], c[2]});
+    png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+  }
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    png_write_row(png, pixels + static_cast<std::size_t>(y) * width * bytesPerPixel);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return {};
+}
+
+}  // namespace
+
+std::string WriteIndexed(const std::string& path, const IndexedImage& image) {
+  if (image.palette.empty() || image.palette.size() > 256) return "a palette needs 1 to 256 entries";
+  return Write(path, image.width, image.height, PNG_COLOR_TYPE_PALETTE, &image.palette,
+               image.pixels.data(), 1);
+}
+
+std::string WriteRgb(const std::string& path, const RgbImage& image) {
+  return Write(path, image.width, image.height, PNG_COLOR_TYPE_RGB, nullptr, image.pixels.data(),
+               3);
+}
+
+std::string ReadIndexed(const std::string& path, IndexedImage& image) {
+  File file(path, "rb");
+  if (!file.f) return "cannot open " + path;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return "out of memory";
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return path + " is not a readable PNG";
+  }
+  png_init_io(png, file.f);
+  png_read_info(png, info);
+  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return path + " is not an indexed (palette) PNG";
+  }
+  if (png_get_bit_depth(png, info) < 8) png_set_packing(png);
+  png_read_update_info(png, info);
+  image.width = static_cast<int>(png_get_image_width(png, info));
+  image.height = static_cast<int>(png_get_image_height(png, info));
+  png_colorp colours = nullptr;
+  int count = 0;
+  png_get_PLTE(png, info, &colours, &count);
+  image.palette.clear();
+  for (int i = 0; i < count; ++i) image.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+  image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
+  for (int y = 0; y < image.height; ++y) {
+    png_read_row(png, image.pixels.data() + static_cast<std::size_t>(y) * image.width, nullptr);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return {};
+}
+
+}  // namespace png_io
