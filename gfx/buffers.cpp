@@ -19,6 +19,10 @@ void NoteWrite(Buffer destination) {
 }
 }  // namespace
 
+int WritableLength(Buffer buffer) {
+  return (buffer == Buffer0 || buffer == Buffer4) ? BlockSize : FrameSize;
+}
+
 void ClearBuffer(Buffer buffer) {
   std::memset(buffer, 0, FrameSize);
   NoteWrite(buffer);

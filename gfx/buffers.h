@@ -14,6 +14,10 @@ inline constexpr int BlockSize = 65536;
 extern Buffer Screen;
 extern Buffer Buffer0, Buffer1, Buffer2, Buffer3, Buffer4, Buffer5;
 
+// Bytes a buffer may be written at: 65536 for Buffer0 and Buffer4, which own their
+// margin, 64000 for the other frames (their margin always reads 0).
+int WritableLength(Buffer buffer);
+
 void ClearBuffer(Buffer buffer);
 void CopyBuffer(Buffer source, Buffer destination);
 void CopyBuffer32(Buffer source, Buffer destination);
