@@ -34,9 +34,13 @@ void CopyBuffer(Buffer source, Buffer destination) {
 }
 
 // The same copy as CopyBuffer: the 32-bit moves were a speed matter of the old machine.
-void CopyBuffer32(Buffer source, Buffer destination) { CopyBuffer(source, destination); }
+void CopyBuffer32(Buffer source, Buffer destination) {
+  CopyBuffer(source, destination);
+}
 
-void WaitRetrace() { Machine().WaitRetrace(); }
+void WaitRetrace() {
+  Machine().WaitRetrace();
+}
 
 void AllocateBuffers() {
   for (Buffer* buffer : AllBuffers) {

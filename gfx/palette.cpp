@@ -9,7 +9,9 @@ Palette SparePalette1{}, SparePalette2{}, SparePalette3{};
 
 namespace {
 
-std::uint8_t Low8(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
+std::uint8_t Low8(int value) {
+  return static_cast<std::uint8_t>(value & 0xFF);
+}
 
 void WritePalette(const Palette& palette) {
   for (int e = 0; e < 256; ++e) {
@@ -35,7 +37,9 @@ void SetPaletteEntry(int index, int red, int green, int blue) {
                         Low8(blue) & dacBits);
 }
 
-void ShowTargetPalette() { WritePalette(TargetPalette); }
+void ShowTargetPalette() {
+  WritePalette(TargetPalette);
+}
 
 void FadeUp(std::uint16_t stepMilliseconds) {
   Fade(stepMilliseconds, [](std::uint8_t& c, std::uint8_t goal) {

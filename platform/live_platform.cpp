@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "platform/on_demand_output.h"
 #include "platform/platform_base.h"
 #include "platform/program_exit.h"
+#include "platform/quiet_stderr.h"
 #include "platform/scan_codes.h"
 #include "platform/sdl_audio_output.h"
 
@@ -26,7 +29,9 @@ constexpr int DefaultWindowHeight = 720;
 // Longest sleep between two looks at the window while a music wait rests.
 constexpr auto LongestIdle = milliseconds(10);
 
-std::uint8_t DacToByte(std::uint8_t level) { return static_cast<std::uint8_t>((level * 255 + 31) / 63); }
+std::uint8_t DacToByte(std::uint8_t level) {
+  return static_cast<std::uint8_t>((level * 255 + 31) / 63);
+}
 
 // The largest 4:3 rectangle centred in the window: 320x200 with pixels 1.2 times as high.
 SDL_Rect Letterbox(int width, int height) {
@@ -49,10 +54,9 @@ class LivePlatform : public PlatformBase {
 
   void WriteConsole(std::string_view text) override {
     if (text.empty()) return;
-    if (terminal_) std::fputs("\x1b[96m", stdout);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    if (terminal_) std::fputs("\x1b[0m", stdout);
-    std::fflush(stdout);
+    if (breakLine_) Write("\n");
+    breakLine_ = false;
+    Write(text);
     linePending_ = text.back() != '\n';
   }
 
@@ -64,10 +68,14 @@ class LivePlatform : public PlatformBase {
 
   void SetGraphicsMode() override {
     ClearScreenAndDac();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) NoDisplay();
-    window_ = SDL_CreateWindow("demo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               DefaultWindowWidth, DefaultWindowHeight,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    {
+      const QuietStderr quiet;
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) NoDisplay();
+    }
+    if (!RealDisplay()) NoDisplay();
+    window_ =
+        SDL_CreateWindow("demo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, DefaultWindowWidth,
+                         DefaultWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) NoDisplay();
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -80,6 +88,12 @@ class LivePlatform : public PlatformBase {
   }
 
   void SetTextMode() override {
+    // Text mode starts on a clean screen: what follows does not join the loading line.
+    if (linePending_ && terminal_) {
+      Write("\n");
+      linePending_ = false;
+    }
+    breakLine_ = linePending_;
     if (window_ == nullptr) return;
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -88,8 +102,6 @@ class LivePlatform : public PlatformBase {
     renderer_ = nullptr;
     window_ = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    // The text screen starts clean: the loading line is not left half finished.
-    if (terminal_ && linePending_) WriteConsole("\n");
   }
 
   void WaitRetrace() override {
@@ -123,7 +135,20 @@ class LivePlatform : public PlatformBase {
 
  private:
   [[noreturn]] void NoDisplay() {
-    ExitProgram(1, std::string("demo: cannot open the display: ") + SDL_GetError());
+    ExitProgram(1, "demo: no display to show the picture on (is DISPLAY set?)");
+  }
+
+  void Write(std::string_view text) {
+    if (terminal_) std::fputs("\x1b[96m", stdout);  // light cyan, the show's text colour
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (terminal_) std::fputs("\x1b[0m", stdout);
+    std::fflush(stdout);
+  }
+
+  // SDL falls back to drivers that show nothing; they are taken only when asked for.
+  static bool RealDisplay() {
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    return !(driver == "offscreen" || driver == "dummy") || std::getenv("SDL_VIDEODRIVER");
   }
 
   void SleepUntilBoundary(Clock::duration period) {
@@ -152,7 +177,8 @@ class LivePlatform : public PlatformBase {
     const bool down = key.type == SDL_KEYDOWN;
     const SDL_Scancode code = key.keysym.scancode;
     if (down && !key.repeat &&
-        (code == SDL_SCANCODE_F11 || (code == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT)))) {
+        (code == SDL_SCANCODE_F11 ||
+         (code == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT)))) {
       ToggleFullscreen();
     }
     bool extended = false;
@@ -199,6 +225,7 @@ class LivePlatform : public PlatformBase {
   Clock::time_point start_;
   bool terminal_;
   bool linePending_ = false;
+  bool breakLine_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -206,4 +233,6 @@ class LivePlatform : public PlatformBase {
 
 }  // namespace
 
-std::unique_ptr<Platform> MakeLivePlatform() { return std::make_unique<LivePlatform>(); }
+std::unique_ptr<Platform> MakeLivePlatform() {
+  return std::make_unique<LivePlatform>();
+}

@@ -20,9 +20,7 @@ struct MusicStamp {
   std::uint64_t frame = 0;  // frames rendered when the player stood at this order and row
   std::uint16_t order = 0;
   std::uint16_t row = 0;
-  bool SamePlace(const MusicStamp& other) const {
-    return order == other.order && row == other.row;
-  }
+  bool SamePlace(const MusicStamp& other) const { return order == other.order && row == other.row; }
 };
 
 class ModulePlayer {

@@ -21,7 +21,9 @@ bool HasSignature(const std::vector<std::uint8_t>& file) {
 MusicKit::MusicKit(std::unique_ptr<AudioOutput> device, std::unique_ptr<AudioOutput> silent)
     : device_(std::move(device)), silent_(std::move(silent)) {}
 
-MusicKit::~MusicKit() { CloseEverything(); }
+MusicKit::~MusicKit() {
+  CloseEverything();
+}
 
 void MusicKit::MusicSetDefaults() {}
 
@@ -55,7 +57,9 @@ void MusicKit::MusicStartModule(MusicHandle module, int /*extraChannels*/) {
   output_->Play(&module->player);
 }
 
-std::uint64_t MusicKit::HeardFrame() { return output_ ? output_->HeardFrame() : 0; }
+std::uint64_t MusicKit::HeardFrame() {
+  return output_ ? output_->HeardFrame() : 0;
+}
 
 MusicStamp MusicKit::HeardStamp() {
   if (playing_ == nullptr) return reported_;

@@ -11,15 +11,17 @@ void OnDemandOutput::Play(ModulePlayer* player) {
   start_ = clock_();
 }
 
-std::uint64_t OnDemandOutput::HeardFrame() { return player_ ? clock_() - start_ : 0; }
+std::uint64_t OnDemandOutput::HeardFrame() {
+  return player_ ? clock_() - start_ : 0;
+}
 
 void OnDemandOutput::RenderUpTo(std::uint64_t frame) {
   if (player_ == nullptr) return;
   constexpr std::size_t chunk = 4096;
   scratch_.resize(2 * chunk);
   while (player_->FramesRendered() < frame) {
-    const auto n = static_cast<std::size_t>(
-        std::min<std::uint64_t>(chunk, frame - player_->FramesRendered()));
+    const auto n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(chunk, frame - player_->FramesRendered()));
     player_->Render(scratch_.data(), n);
     if (sink_) sink_(scratch_.data(), n);
   }

@@ -4,5 +4,9 @@ namespace {
 Platform* current = nullptr;
 }
 
-Platform& Machine() { return *current; }
-void SetMachine(Platform* platform) { current = platform; }
+Platform& Machine() {
+  return *current;
+}
+void SetMachine(Platform* platform) {
+  current = platform;
+}

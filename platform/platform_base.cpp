@@ -6,8 +6,12 @@
 PlatformBase::PlatformBase(std::filesystem::path dataDirectory, std::unique_ptr<MusicKit> music)
     : dataDirectory_(std::move(dataDirectory)), music_(std::move(music)) {}
 
-void* PlatformBase::AllocateBlock(std::size_t size) { return std::malloc(size); }
-void PlatformBase::ReleaseBlock(void* block) { std::free(block); }
+void* PlatformBase::AllocateBlock(std::size_t size) {
+  return std::malloc(size);
+}
+void PlatformBase::ReleaseBlock(void* block) {
+  std::free(block);
+}
 
 void PlatformBase::SetDacEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green,
                                std::uint8_t blue) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/module_player.h"
+#include "platform/quiet_stderr.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ class SdlAudioOutput : public AudioOutput {
   ~SdlAudioOutput() override { Close(); }
 
   bool Open() override {
+    const QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = MixRate;
@@ -61,8 +63,7 @@ class SdlAudioOutput : public AudioOutput {
   std::uint64_t HeardFrame() override {
     const std::int64_t delivered = static_cast<std::int64_t>(delivered_.load());
     const std::int64_t since = NowNanoseconds() - callbackNs_.load();
-    const std::int64_t estimate =
-        delivered - latencyFrames_ + since * MixRate / 1'000'000'000;
+    const std::int64_t estimate = delivered - latencyFrames_ + since * MixRate / 1'000'000'000;
     const std::int64_t clamped = std::clamp<std::int64_t>(estimate, 0, delivered);
     heard_ = std::max<std::uint64_t>(heard_, static_cast<std::uint64_t>(clamped));
     return heard_;
@@ -71,7 +72,7 @@ class SdlAudioOutput : public AudioOutput {
  private:
   static void Callback(void* self, Uint8* stream, int bytes) {
     static_cast<SdlAudioOutput*>(self)->Fill(reinterpret_cast<std::int16_t*>(stream),
-                                            static_cast<std::size_t>(bytes) / 4);
+                                             static_cast<std::size_t>(bytes) / 4);
   }
 
   void Fill(std::int16_t* out, std::size_t frames) {
@@ -94,4 +95,6 @@ class SdlAudioOutput : public AudioOutput {
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> MakeSdlAudioOutput() { return std::make_unique<SdlAudioOutput>(); }
+std::unique_ptr<AudioOutput> MakeSdlAudioOutput() {
+  return std::make_unique<SdlAudioOutput>();
+}

@@ -26,14 +26,18 @@ void* VirtualPlatform::AllocateBlock(std::size_t size) {
   return PlatformBase::AllocateBlock(size);
 }
 
-void VirtualPlatform::WriteConsole(std::string_view text) { console_ += text; }
+void VirtualPlatform::WriteConsole(std::string_view text) {
+  console_ += text;
+}
 
 void VirtualPlatform::SetGraphicsMode() {
   graphics_ = true;
   ClearScreenAndDac();
 }
 
-void VirtualPlatform::SetTextMode() { graphics_ = false; }
+void VirtualPlatform::SetTextMode() {
+  graphics_ = false;
+}
 
 void VirtualPlatform::PumpEvents() {
   if (options_.escAt && now_ >= *options_.escAt && !escSent_) {

@@ -20,8 +20,8 @@ inline constexpr Ticks TicksPerAudioFrame = TicksPerSecond / MixRate;
 
 struct VirtualOptions {
   std::string dataDirectory = ".";
-  std::optional<Ticks> escAt;               // Esc goes down when the clock reaches this
-  std::optional<int> failAllocation;        // the n-th heap block (from 0) is refused
+  std::optional<Ticks> escAt;                 // Esc goes down when the clock reaches this
+  std::optional<int> failAllocation;          // the n-th heap block (from 0) is refused
   Ticks maxTicks = 20 * 60 * TicksPerSecond;  // a show still running then is stopped
 };
 
@@ -40,7 +40,9 @@ class VirtualPlatform : public PlatformBase {
 
   void* AllocateBlock(std::size_t size) override;
   void WriteConsole(std::string_view text) override;
-  void Delay(unsigned milliseconds) override { AdvanceTo(now_ + milliseconds * TicksPerMillisecond); }
+  void Delay(unsigned milliseconds) override {
+    AdvanceTo(now_ + milliseconds * TicksPerMillisecond);
+  }
   void SetGraphicsMode() override;
   void SetTextMode() override;
   void WaitRetrace() override { AdvanceTo(NextMultiple(TicksPerRetrace)); }

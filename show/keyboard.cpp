@@ -16,8 +16,12 @@ void KeyboardHandler(std::uint8_t scanCode) {
   }
 }
 
-void InstallKeyboardHandler() { Machine().InstallKeyboardHandler(&KeyboardHandler); }
-void RestoreKeyboardHandler() { Machine().RestoreKeyboardHandler(); }
+void InstallKeyboardHandler() {
+  Machine().InstallKeyboardHandler(&KeyboardHandler);
+}
+void RestoreKeyboardHandler() {
+  Machine().RestoreKeyboardHandler();
+}
 
 void CheckEsc() {
   Machine().PumpEvents();

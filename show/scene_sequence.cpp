@@ -2,10 +2,15 @@
 
 #include <array>
 
-#define SCENE(procedure) Scene{#procedure, &procedure}
+#define SCENE(procedure)   \
+  Scene {                  \
+#procedure, &procedure \
+  }
 
 namespace {
 const std::array<Scene, 0> Scenes = {};
 }  // namespace
 
-std::span<const Scene> SceneSequence() { return Scenes; }
+std::span<const Scene> SceneSequence() {
+  return Scenes;
+}

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "show/keyboard.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -11,13 +11,12 @@ TEST(KeyboardHandlerTest, ScanCodesSetAndClearTheirEntries) {
     std::uint8_t value;
   };
   const Case sequence[] = {
-      {0x01, 0x01, 1},  // Esc down
-      {0x01, 0x01, 1},  // keyboard repeat keeps it down
-      {0x1E, 0x1E, 1},  // another key
-      {0x9E, 0x1E, 0},  // its release
-      {0xE0, 0x60, 0},  // extended prefix acts as a key-up code
-      {0xE1, 0x61, 0},
-      {0x81, 0x01, 0},  // Esc up
+      {0x01, 0x01, 1},                   // Esc down
+      {0x01, 0x01, 1},                   // keyboard repeat keeps it down
+      {0x1E, 0x1E, 1},                   // another key
+      {0x9E, 0x1E, 0},                   // its release
+      {0xE0, 0x60, 0},                   // extended prefix acts as a key-up code
+      {0xE1, 0x61, 0}, {0x81, 0x01, 0},  // Esc up
   };
   KeyState.fill(0);
   KeyState[0x60] = KeyState[0x61] = 1;

@@ -53,9 +53,9 @@ TEST_F(MusicKitTest, PatternBreakAndPositionJumpMoveThePlace) {
   WriteSong(song);
   StartShowState();
   const auto places = Places(12);
-  const std::vector<std::pair<int, int>> expected = {
-      {0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 10}, {1, 11}, {1, 12}, {1, 13},
-      {1, 14}, {1, 15}, {3, 0}, {3, 1}};
+  const std::vector<std::pair<int, int>> expected = {{0, 0},  {0, 1},  {0, 2},  {0, 3},
+                                                     {1, 10}, {1, 11}, {1, 12}, {1, 13},
+                                                     {1, 14}, {1, 15}, {3, 0},  {3, 1}};
   EXPECT_EQ(places, expected);
 }
 

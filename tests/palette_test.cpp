@@ -1,6 +1,7 @@
+#include "gfx/palette.h"
+
 #include <gtest/gtest.h>
 
-#include "gfx/palette.h"
 #include "show/keyboard.h"
 #include "tests/support/test_machine.h"
 
@@ -24,10 +25,10 @@ struct FadeCase {
 
 TEST_F(PaletteTest, FadesMoveOneWayAndAlwaysTake63Steps) {
   const FadeCase cases[] = {
-      {"up, equal", &FadeUp, 20, 20, 20},      {"up, black to 63", &FadeUp, 0, 63, 63},
-      {"up, above goal", &FadeUp, 10, 5, 10},  {"up, 64 is a level too", &FadeUp, 0, 64, 63},
+      {"up, equal", &FadeUp, 20, 20, 20},        {"up, black to 63", &FadeUp, 0, 63, 63},
+      {"up, above goal", &FadeUp, 10, 5, 10},    {"up, 64 is a level too", &FadeUp, 0, 64, 63},
       {"down, white to 0", &FadeDown, 63, 0, 0}, {"down, below goal", &FadeDown, 5, 10, 5},
-      {"down, 64 to 0", &FadeDown, 64, 0, 1},  {"out, ignores goal", &FadeOut, 40, 63, 0},
+      {"down, 64 to 0", &FadeDown, 64, 0, 1},    {"out, ignores goal", &FadeOut, 40, 63, 0},
   };
   for (const FadeCase& c : cases) {
     SCOPED_TRACE(c.name);

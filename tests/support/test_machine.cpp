@@ -36,7 +36,8 @@ VirtualPlatform& TestMachine::Install(VirtualOptions options) {
 
 void TestMachine::WriteData(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(dir_ / name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 void TestMachine::StartShowState() {
@@ -48,4 +49,6 @@ void TestMachine::StartShowState() {
   StartMusic("data.002");
 }
 
-double Seconds(Ticks ticks) { return static_cast<double>(ticks) / TicksPerSecond; }
+double Seconds(Ticks ticks) {
+  return static_cast<double>(ticks) / TicksPerSecond;
+}

@@ -13,6 +13,8 @@ s3m::Song Silent(std::vector<std::uint8_t> orders, int patterns, std::uint8_t sp
   return song;
 }
 
-double RowSeconds(std::uint8_t speed, std::uint8_t tempo) { return speed * 2.5 / tempo; }
+double RowSeconds(std::uint8_t speed, std::uint8_t tempo) {
+  return speed * 2.5 / tempo;
+}
 
 }  // namespace test_songs

@@ -53,7 +53,8 @@ std::string Write(const std::string& path, int width, int height, int colourType
 }  // namespace
 
 std::string WriteIndexed(const std::string& path, const IndexedImage& image) {
-  if (image.palette.empty() || image.palette.size() > 256) return "a palette needs 1 to 256 entries";
+  if (image.palette.empty() || image.palette.size() > 256)
+    return "a palette needs 1 to 256 entries";
   return Write(path, image.width, image.height, PNG_COLOR_TYPE_PALETTE, &image.palette,
                image.pixels.data(), 1);
 }
@@ -90,7 +91,8 @@ std::string ReadIndexed(const std::string& path, IndexedImage& image) {
   int count = 0;
   png_get_PLTE(png, info, &colours, &count);
   image.palette.clear();
-  for (int i = 0; i < count; ++i) image.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+  for (int i = 0; i < count; ++i)
+    image.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
   image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
   for (int y = 0; y < image.height; ++y) {
     png_read_row(png, image.pixels.data() + static_cast<std::size_t>(y) * image.width, nullptr);

@@ -10,7 +10,7 @@ namespace png_io {
 
 struct IndexedImage {
   int width = 0, height = 0;
-  std::vector<std::uint8_t> pixels;               // width * height palette indices
+  std::vector<std::uint8_t> pixels;                  // width * height palette indices
   std::vector<std::array<std::uint8_t, 3>> palette;  // 8-bit red, green, blue per entry
 };
 

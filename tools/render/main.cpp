@@ -66,7 +66,9 @@ Options Parse(int argc, char** argv) {
   return o;
 }
 
-Ticks ToTicks(double seconds) { return static_cast<Ticks>(seconds * TicksPerSecond + 0.5); }
+Ticks ToTicks(double seconds) {
+  return static_cast<Ticks>(seconds * TicksPerSecond + 0.5);
+}
 
 struct SceneSpan {
   std::string name;

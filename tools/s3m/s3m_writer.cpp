@@ -92,8 +92,8 @@ std::vector<std::uint8_t> WriteModule(const Song& song) {
   b.U8(song.speed);
   b.U8(song.tempo);
   b.U8(0x80 | song.masterVolume);  // stereo
-  b.U8(16);                         // ultra-click removal, as the tracker writes it
-  b.U8(252);                        // a panning table follows
+  b.U8(16);                        // ultra-click removal, as the tracker writes it
+  b.U8(252);                       // a panning table follows
   b.Text("", 8);
   b.U16(0);
   for (int ch = 0; ch < 32; ++ch) {
