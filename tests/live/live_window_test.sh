@@ -1,7 +1,7 @@
-#!/ usr / bin / env bash
-#The show in a real window under Xvfb with SDL's dummy sound: it opens its window,
-#plays, and leaves cleanly; with Esc sent through the window system it says goodbye.
-#usage : live_window_test.sh DEMO DATA_DIR
+#!/usr/bin/env bash
+# The show in a real window under Xvfb with SDL's dummy sound: it opens its window,
+# plays, and leaves cleanly; with Esc sent through the window system it says goodbye.
+# usage: live_window_test.sh DEMO DATA_DIR
 set -euo pipefail
 demo=$(realpath "$1")
 data=$2
@@ -13,19 +13,15 @@ run_in_xvfb() {  # script run with DISPLAY set
   xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$1"
 }
 
-#Natural end(or a timeout when the show is long : then it must still be running well).
+# Natural end (or a timeout when the show is long: then it must still be running well).
 out=$(cd "$data" && run_in_xvfb "timeout -s INT 8 '$demo'; echo \"exit=\$?\"")
 case "$out" in
-  "$loading"exit=0) echo "ok: natural end, nothing printed after the loading line" ;
-;
-  "$loading"$'\n'"$farewell"$'\n'exit=0) echo "ok: interrupted after 8 s, farewell line" ;
-  ;
-  *) echo "unexpected output: $out";
-  exit 1;
-  ;
+  "$loading"exit=0) echo "ok: natural end, nothing printed after the loading line" ;;
+  "$loading"$'\n'"$farewell"$'\n'exit=0) echo "ok: interrupted after 8 s, farewell line" ;;
+  *) echo "unexpected output: $out"; exit 1 ;;
 esac
 
-#Esc pressed in the window, two seconds in.
+# Esc pressed in the window, two seconds in.
 out=$(cd "$data" && run_in_xvfb "
   '$demo' > out.txt & pid=\$!
   for i in \$(seq 50); do xdotool search --name '^demo\$' >/dev/null 2>&1 && break; sleep 0.1; done
@@ -33,11 +29,7 @@ out=$(cd "$data" && run_in_xvfb "
   xdotool search --name '^demo\$' windowactivate --sync key Escape 2>/dev/null || true
   wait \$pid; code=\$?; cat out.txt; rm -f out.txt; echo \"exit=\$code\"")
 case "$out" in
-  "$loading"exit=0) echo "ok: the show ended before Esc" ;
-;
-  "$loading"$'\n'"$farewell"$'\n'exit=0) echo "ok: Esc gives the farewell line" ;
-  ;
-  *) echo "unexpected output after Esc: $out";
-  exit 1;
-  ;
-  esac
+  "$loading"exit=0) echo "ok: the show ended before Esc" ;;
+  "$loading"$'\n'"$farewell"$'\n'exit=0) echo "ok: Esc gives the farewell line" ;;
+  *) echo "unexpected output after Esc: $out"; exit 1 ;;
+esac
