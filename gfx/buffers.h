@@ -22,6 +22,8 @@ void ClearBuffer(Buffer buffer);
 void CopyBuffer(Buffer source, Buffer destination);
 void CopyBuffer32(Buffer source, Buffer destination);
 void WaitRetrace();
+// Paces a free-running animation loop: one frame per slot of 50 ms of the show's clock.
+void LimitFrameRate();
 
 // Start-up: allocate Buffer0 to Buffer5 in order, clearing each; no memory ends the
 // program with run-time error 203.

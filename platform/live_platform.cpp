@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/dac_colour.h"
 #include "platform/on_demand_output.h"
 #include "platform/platform_base.h"
 #include "platform/program_exit.h"
@@ -29,7 +30,7 @@ constexpr int DefaultWindowHeight = 720;
 // Longest sleep between two looks at the window while a music wait rests.
 constexpr auto LongestIdle = milliseconds(10);
 
-std::uint8_t DacToByte(std::uint8_t level) {
+std::uint8_t DacLevelToByte(std::uint8_t level) {
   return static_cast<std::uint8_t>((level * 255 + 31) / 63);
 }
 
@@ -205,8 +206,8 @@ class LivePlatform : public PlatformBase {
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
     std::array<std::uint32_t, 256> colours{};
     for (int i = 0; i < 256; ++i) {
-      colours[i] = 0xFF000000u | DacToByte(Dac()[3 * i]) << 16 | DacToByte(Dac()[3 * i + 1]) << 8 |
-                   DacToByte(Dac()[3 * i + 2]);
+      colours[i] = 0xFF000000u | DacLevelToByte(Dac()[3 * i]) << 16 |
+                   DacLevelToByte(Dac()[3 * i + 1]) << 8 | DacLevelToByte(Dac()[3 * i + 2]);
     }
     for (int y = 0; y < 200; ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
