@@ -42,6 +42,10 @@ void WaitRetrace() {
   Machine().WaitRetrace();
 }
 
+void LimitFrameRate() {
+  Machine().LimitFrameRate();
+}
+
 void AllocateBuffers() {
   for (Buffer* buffer : AllBuffers) {
     void* block = Machine().AllocateBlock(BlockSize);
