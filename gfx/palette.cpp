@@ -13,19 +13,13 @@ std::uint8_t Low8(int value) {
   return static_cast<std::uint8_t>(value & 0xFF);
 }
 
-void WritePalette(const Palette& palette) {
-  for (int e = 0; e < 256; ++e) {
-    SetPaletteEntry(e, palette[3 * e], palette[3 * e + 1], palette[3 * e + 2]);
-  }
-}
-
 template <typename StepRule>
 void Fade(std::uint16_t stepMilliseconds, StepRule rule) {
   for (int step = 1; step <= FadeSteps; ++step) {
     CheckEsc();
     for (int i = 0; i < 768; ++i) rule(CurrentPalette[i], TargetPalette[i]);
-    WritePalette(CurrentPalette);
-    Machine().Delay(stepMilliseconds);
+    ShowPalette(CurrentPalette);
+    Delay(stepMilliseconds);
   }
 }
 
@@ -37,8 +31,18 @@ void SetPaletteEntry(int index, int red, int green, int blue) {
                         Low8(blue) & dacBits);
 }
 
+void ShowPalette(const Palette& palette) {
+  for (int e = 0; e < 256; ++e) {
+    SetPaletteEntry(e, palette[3 * e], palette[3 * e + 1], palette[3 * e + 2]);
+  }
+}
+
 void ShowTargetPalette() {
-  WritePalette(TargetPalette);
+  ShowPalette(TargetPalette);
+}
+
+void Delay(std::uint16_t milliseconds) {
+  Machine().Delay(milliseconds);
 }
 
 void FadeUp(std::uint16_t stepMilliseconds) {
