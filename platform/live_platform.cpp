@@ -96,7 +96,9 @@ class LivePlatform : public PlatformBase {
     }
     breakLine_ = linePending_;
     if (window_ == nullptr) return;
+    if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    sharp_ = nullptr;
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     texture_ = nullptr;
@@ -217,10 +219,30 @@ class LivePlatform : public PlatformBase {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     const SDL_Rect target = Letterbox(w, h);
+    SDL_Texture* sharp = SharpenedFrame(target);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    SDL_RenderCopy(renderer_, sharp ? sharp : texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
+  }
+
+  // Sharp scaling: whole-pixel blocks at the next integer size up, smoothed down from
+  // there, so every pixel keeps its shape without the uneven columns of plain nearest.
+  SDL_Texture* SharpenedFrame(const SDL_Rect& target) {
+    const int sx = (target.w + 319) / 320, sy = (target.h + 199) / 200;
+    if (sharp_ == nullptr || sharpX_ != sx || sharpY_ != sy) {
+      if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
+      sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                 320 * sx, 200 * sy);
+      if (sharp_ == nullptr) return nullptr;
+      SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
+      sharpX_ = sx;
+      sharpY_ = sy;
+    }
+    if (SDL_SetRenderTarget(renderer_, sharp_) != 0) return nullptr;
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    return sharp_;
   }
 
   Clock::time_point start_;
@@ -230,6 +252,8 @@ class LivePlatform : public PlatformBase {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Texture* sharp_ = nullptr;
+  int sharpX_ = 0, sharpY_ = 0;
 };
 
 }  // namespace
