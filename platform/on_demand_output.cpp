@@ -8,7 +8,7 @@
 
 void OnDemandOutput::Play(ModulePlayer* player) {
   player_ = player;
-  start_ = clock_();
+  if (player != nullptr) start_ = clock_();
 }
 
 std::uint64_t OnDemandOutput::HeardFrame() {
