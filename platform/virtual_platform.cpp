@@ -40,7 +40,10 @@ void VirtualPlatform::SetTextMode() {
 }
 
 void VirtualPlatform::PumpEvents() {
-  if (options_.escAt && now_ >= *options_.escAt && !escSent_) {
+  ++polls_;
+  const bool escTime = options_.escAt && now_ >= *options_.escAt;
+  const bool escPoll = options_.escAtPoll && polls_ >= *options_.escAtPoll;
+  if ((escTime || escPoll) && !escSent_) {
     escSent_ = true;
     PressKey(0x01);
   }

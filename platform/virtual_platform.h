@@ -55,6 +55,7 @@ class VirtualPlatform : public PlatformBase {
   const std::string& Console() const { return console_; }
   bool GraphicsMode() const { return graphics_; }
   int BlocksAllocated() const { return blocksAllocated_; }
+  long PollPoints() const { return polls_; }
 
  private:
   Ticks NextMultiple(Ticks period) const { return (now_ / period + 1) * period; }
@@ -65,6 +66,7 @@ class VirtualPlatform : public PlatformBase {
   bool escSent_ = false;
   bool graphics_ = false;
   int blocksAllocated_ = 0;
+  long polls_ = 0;
   std::string console_;
   ShownHandler onShown_;
   AudioHandler onAudio_;
