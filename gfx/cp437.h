@@ -9,26 +9,28 @@
 #include <string_view>
 
 // The character that each code page 437 byte stands for, 16 to a line.
+// clang-format off
 inline constexpr char32_t Cp437Characters[] =
-    U"\0☺☻♥♦♣♠•◘○◙♂♀♪♫☼"       // 0x00
-    U"►◄↕‼¶§▬↨↑↓→←∟↔▲▼"        // 0x10
-    U" !\"#$%&'()*+,-./"       // 0x20
-    U"0123456789:;<=>?"        // 0x30
-    U"@ABCDEFGHIJKLMNO"        // 0x40
-    U"PQRSTUVWXYZ[\\]^_"       // 0x50
-    U"`abcdefghijklmno"        // 0x60
-    U"pqrstuvwxyz{|}~⌂"        // 0x70
-    U"ÇüéâäàåçêëèïîìÄÅ"        // 0x80
-    U"ÉæÆôöòûùÿÖÜ¢£¥₧ƒ"        // 0x90
-    U"áíóúñÑªº¿⌐¬½¼¡«»"        // 0xA0
-    U"░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"        // 0xB0
-    U"└┴┬├─┼╞╟╚╔╩╦╠═╬╧"        // 0xC0
-    U"╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"        // 0xD0
-    U"αßΓπΣσµτΦΘΩδ∞φε∩"        // 0xE0
-    U"≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";  // 0xF0
+    U"\0☺☻♥♦♣♠•◘○◙♂♀♪♫☼"    // 0x00
+    U"►◄↕‼¶§▬↨↑↓→←∟↔▲▼"      // 0x10
+    U" !\"#$%&'()*+,-./"    // 0x20
+    U"0123456789:;<=>?"      // 0x30
+    U"@ABCDEFGHIJKLMNO"      // 0x40
+    U"PQRSTUVWXYZ[\\]^_"    // 0x50
+    U"`abcdefghijklmno"      // 0x60
+    U"pqrstuvwxyz{|}~⌂"      // 0x70
+    U"ÇüéâäàåçêëèïîìÄÅ"      // 0x80
+    U"ÉæÆôöòûùÿÖÜ¢£¥₧ƒ"      // 0x90
+    U"áíóúñÑªº¿⌐¬½¼¡«»"      // 0xA0
+    U"░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"      // 0xB0
+    U"└┴┬├─┼╞╟╚╔╩╦╠═╬╧"      // 0xC0
+    U"╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"      // 0xD0
+    U"αßΓπΣσµτΦΘΩδ∞φε∩"      // 0xE0
+    U"≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0"; // 0xF0
+// clang-format on
 static_assert(std::size(Cp437Characters) == 257);
 
-// The plain literals below must reach the compiler's output as UTF-8.
+// Texts are plain string literals: the compiler must keep them in UTF-8.
 static_assert(std::string_view("ä") == "\xC3\xA4", "compile with a UTF-8 execution character set");
 
 // The code page 437 byte of a character, or nothing when the code page lacks it.
