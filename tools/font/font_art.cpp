@@ -1,5 +1,6 @@
 #include "tools/font/font_art.h"
 
+#include <charconv>
 #include <cstdio>
 #include <optional>
 
@@ -33,16 +34,10 @@ bool IsHeader(std::string_view line) {
 
 std::optional<int> HeaderCode(std::string_view line) {
   if (line.size() < 6 || line[4] != ' ') return std::nullopt;
-  int code = 0;
-  for (char digit : line.substr(2, 2)) {
-    const int value = digit >= '0' && digit <= '9'   ? digit - '0'
-                      : digit >= 'A' && digit <= 'F' ? digit - 'A' + 10
-                      : digit >= 'a' && digit <= 'f' ? digit - 'a' + 10
-                                                     : -1;
-    if (value < 0) return std::nullopt;
-    code = code * 16 + value;
-  }
-  return code;
+  unsigned code = 0;
+  const auto [end, fault] = std::from_chars(line.data() + 2, line.data() + 4, code, 16);
+  if (fault != std::errc() || end != line.data() + 4) return std::nullopt;
+  return static_cast<int>(code);
 }
 
 // The header names the character its code stands for: the character itself, or a name
