@@ -2,6 +2,7 @@
 
 #include "gfx/buffers.h"
 #include "gfx/palette.h"
+#include "gfx/text.h"
 #include "platform/music_kit.h"
 #include "platform/platform.h"
 #include "platform/program_exit.h"
@@ -21,6 +22,7 @@ void StartUp() {
   // Every 16-bit offset of Buffer0 reads zero when the first scene starts.
   std::fill(Buffer0 + FrameSize, Buffer0 + BlockSize, 0);
   // Tables, font and the start palettes.
+  GetRomFont();
   CurrentPalette.fill(0);
   LeaveFlag = false;
   FlashCounter = 3;
