@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fx/blur.h"
+#include "fx/wide_kernels.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -26,16 +27,22 @@ Block RandomBlock(std::mt19937& random, int length) {
   return block;
 }
 
-class EffectsTest : public TestMachine {
+// Every case runs on the AVX2 kernels (where the processor has them) and on the plain ones.
+class EffectsTest : public TestMachine, public testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     TestMachine::SetUp();
     AllocateBuffers();
+    AllowWideKernels(GetParam());
+  }
+  void TearDown() override {
+    AllowWideKernels(true);
+    TestMachine::TearDown();
   }
   static int Pixel(Buffer buffer, int x, int y) { return buffer[y * 320 + x]; }
 };
 
-TEST_F(EffectsTest, BlurOfOneBrightPixelSmearsRightAndDown) {
+TEST_P(EffectsTest, BlurOfOneBrightPixelSmearsRightAndDown) {
   Buffer0[100 * 320 + 160] = 255;
   BlurBuffer(Buffer0);
   struct Expected {
@@ -58,7 +65,7 @@ TEST_F(EffectsTest, BlurOfOneBrightPixelSmearsRightAndDown) {
 }
 
 // The floors settle one below the flat value: (199 + 200 + 199 + 200) / 4 rounds down.
-TEST_F(EffectsTest, BlurOfAFlatPictureDarkensItsEdgesAndSettlesAt199) {
+TEST_P(EffectsTest, BlurOfAFlatPictureDarkensItsEdgesAndSettlesAt199) {
   std::fill(Buffer0, Buffer0 + 64000, 200);
   BlurBuffer(Buffer0);
   struct Expected {
@@ -79,7 +86,7 @@ TEST_F(EffectsTest, BlurOfAFlatPictureDarkensItsEdgesAndSettlesAt199) {
 
 // Random pictures, with and without a margin that holds something (a decoded picture may
 // run into it), in the show's 65536- and 64000-byte buffers.
-TEST_F(EffectsTest, BlurEqualsTheStraightLoop) {
+TEST_P(EffectsTest, BlurEqualsTheStraightLoop) {
   std::mt19937 random(5);
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
@@ -93,5 +100,10 @@ TEST_F(EffectsTest, BlurEqualsTheStraightLoop) {
     ASSERT_TRUE(std::equal(expected.begin(), expected.end(), buffer));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, EffectsTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Wide" : "Plain";
+                         });
 
 }  // namespace
