@@ -7,6 +7,9 @@
 #include <random>
 
 #include "fx/blur.h"
+#include "fx/rotozoom.h"
+#include "fx/tables.h"
+#include "fx/warp.h"
 
 namespace {
 
@@ -38,6 +41,42 @@ void BM_BlurBuffer(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BlurBuffer);
+
+// The tables, with the texture in a block of the bench's own.
+void BuildTablesOnce() {
+  static Block texture{};
+  if (Buffer4 == texture.data()) return;
+  Buffer4 = texture.data();
+  BuildTables();
+}
+
+// One frame of the rotozoomer scene: the xor texture onto the even rows.
+void BM_Rotozoom(benchmark::State& state) {
+  static Block frame{};
+  BuildTablesOnce();
+  PivotColumn = 40;
+  PivotRow = 50;
+  int angle = 0;
+  for (auto _ : state) {
+    Rotozoom(0x1234, 0x5678, 600, angle++, 2, XorTexture, frame.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Rotozoom);
+
+// A whole frame bent by the separable warp, as in the picture animation.
+void BM_WarpBuffer(benchmark::State& state) {
+  static Block source = RandomBlock(2), destination{};
+  BuildTablesOnce();
+  unsigned k = 194;
+  for (auto _ : state) {
+    WarpBuffer(source.data(), destination.data(), 0, 319, 0, 199, WarpTable2, WarpTable1,
+               WarpForm::Separable, k);
+    k = (k + 10) % 3000;
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_WarpBuffer);
 
 }  // namespace
 
