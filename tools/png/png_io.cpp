@@ -8,6 +8,15 @@
 namespace png_io {
 namespace {
 
+constexpr png_uint_32 MaxReadSide = 8192;
+
+// libpng's own messages go into the result, not to standard error.
+void KeepMessage(png_structp png, png_const_charp message) {
+  *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+  png_longjmp(png, 1);
+}
+void IgnoreWarning(png_structp, png_const_charp) {}
+
 struct File {
   std::FILE* f;
   explicit File(const std::string& path, const char* mode) : f(std::fopen(path.c_str(), mode)) {}
@@ -67,16 +76,21 @@ std::string WriteRgb(const std::string& path, const RgbImage& image) {
 std::string ReadIndexed(const std::string& path, IndexedImage& image) {
   File file(path, "rb");
   if (!file.f) return "cannot open " + path;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  std::string problem;
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, &problem, KeepMessage, IgnoreWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
     return "out of memory";
   }
+  std::vector<png_bytep> rows;  // before setjmp: a jump back must find it whole
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    return path + " is not a readable PNG";
+    return path + " is not a readable PNG (" + problem + ")";
   }
+  // A damaged or hostile header must not ask for gigabytes of pixels.
+  png_set_user_limits(png, MaxReadSide, MaxReadSide);
   png_init_io(png, file.f);
   png_read_info(png, info);
   if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
@@ -84,6 +98,7 @@ std::string ReadIndexed(const std::string& path, IndexedImage& image) {
     return path + " is not an indexed (palette) PNG";
   }
   if (png_get_bit_depth(png, info) < 8) png_set_packing(png);
+  png_set_interlace_handling(png);
   png_read_update_info(png, info);
   image.width = static_cast<int>(png_get_image_width(png, info));
   image.height = static_cast<int>(png_get_image_height(png, info));
@@ -95,8 +110,10 @@ std::string ReadIndexed(const std::string& path, IndexedImage& image) {
     image.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
   image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
   for (int y = 0; y < image.height; ++y) {
-    png_read_row(png, image.pixels.data() + static_cast<std::size_t>(y) * image.width, nullptr);
+    rows.push_back(image.pixels.data() + static_cast<std::size_t>(y) * image.width);
   }
+  // The whole image at once, so that interlaced files come out whole too.
+  png_read_image(png, rows.data());
   png_destroy_read_struct(&png, &info, nullptr);
   return {};
 }

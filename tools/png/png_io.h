@@ -22,7 +22,8 @@ struct RgbImage {
 // Return an error message, empty on success.
 std::string WriteIndexed(const std::string& path, const IndexedImage& image);
 std::string WriteRgb(const std::string& path, const RgbImage& image);
-// Reads an 8-bit (or smaller) palette PNG as it is stored: indices and palette.
+// Reads an 8-bit (or smaller) palette PNG, interlaced or not, as it is stored: indices
+// and palette. Images over 8192 pixels wide or high are refused.
 std::string ReadIndexed(const std::string& path, IndexedImage& image);
 
 }  // namespace png_io
