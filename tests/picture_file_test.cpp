@@ -14,13 +14,6 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 Bytes Repeat(std::uint8_t value, int count) {
   return Bytes(static_cast<std::size_t>(count), value);
 }

@@ -9,6 +9,13 @@
 #include "picture/picture_file.h"
 #include "tests/support/test_machine.h"
 
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 class PictureMachine : public TestMachine {
  protected:
   void SetUp() override {
@@ -22,7 +29,7 @@ class PictureMachine : public TestMachine {
 
   // Writes the bytes as data.000 and decodes its first picture from slot 1; returns the
   // bytes the picture took.
-  long DecodeFirstPicture(const std::vector<std::uint8_t>& file, Buffer buffer) {
+  long DecodeFirstPicture(const Bytes& file, Buffer buffer) {
     WriteData("data.000", file);
     OpenPictureFile("data.000", 1);
     DecodePicture(buffer, 1);

@@ -28,7 +28,7 @@ struct File {
 // libpng reports errors through longjmp; every png_* call below sits inside one setjmp.
 std::string Write(const std::string& path, int width, int height, int colourType,
                   const std::vector<std::array<std::uint8_t, 3>>* palette,
-                  const std::uint8_t* pixels, int bytesPerPixel) {
+                  const std::uint8_t* pixels, int bytesPerPixel, bool interlaced) {
   File file(path, "wb");
   if (!file.f) return "cannot write " + path;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -43,16 +43,20 @@ std::string Write(const std::string& path, int width, int height, int colourType
   }
   png_init_io(png, file.f);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+               colourType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> colours;
   if (palette) {
     for (const auto& c : *palette) colours.push_back({c[0], c[1], c[2]});
     png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
   }
   png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
-    png_write_row(png, pixels + static_cast<std::size_t>(y) * width * bytesPerPixel);
+  // Each pass of an interlaced image takes the whole image and keeps its own pixels.
+  const int passes = png_set_interlace_handling(png);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int y = 0; y < height; ++y) {
+      png_write_row(png, pixels + static_cast<std::size_t>(y) * width * bytesPerPixel);
+    }
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -65,12 +69,12 @@ std::string WriteIndexed(const std::string& path, const IndexedImage& image) {
   if (image.palette.empty() || image.palette.size() > 256)
     return "a palette needs 1 to 256 entries";
   return Write(path, image.width, image.height, PNG_COLOR_TYPE_PALETTE, &image.palette,
-               image.pixels.data(), 1);
+               image.pixels.data(), 1, image.interlaced);
 }
 
 std::string WriteRgb(const std::string& path, const RgbImage& image) {
-  return Write(path, image.width, image.height, PNG_COLOR_TYPE_RGB, nullptr, image.pixels.data(),
-               3);
+  return Write(path, image.width, image.height, PNG_COLOR_TYPE_RGB, nullptr, image.pixels.data(), 3,
+               false);
 }
 
 std::string ReadIndexed(const std::string& path, IndexedImage& image) {
@@ -98,6 +102,7 @@ std::string ReadIndexed(const std::string& path, IndexedImage& image) {
     return path + " is not an indexed (palette) PNG";
   }
   if (png_get_bit_depth(png, info) < 8) png_set_packing(png);
+  image.interlaced = png_get_interlace_type(png, info) == PNG_INTERLACE_ADAM7;
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   image.width = static_cast<int>(png_get_image_width(png, info));

@@ -12,6 +12,7 @@ struct IndexedImage {
   int width = 0, height = 0;
   std::vector<std::uint8_t> pixels;                  // width * height palette indices
   std::vector<std::array<std::uint8_t, 3>> palette;  // 8-bit red, green, blue per entry
+  bool interlaced = false;                           // stored in the seven Adam7 passes
 };
 
 struct RgbImage {
