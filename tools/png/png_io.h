@@ -12,6 +12,7 @@ struct IndexedImage {
   int width = 0, height = 0;
   std::vector<std::uint8_t> pixels;                  // width * height palette indices
   std::vector<std::array<std::uint8_t, 3>> palette;  // 8-bit red, green, blue per entry
+  bool interlaced = false;                           // stored in the seven Adam7 passes
 };
 
 struct RgbImage {
@@ -22,7 +23,8 @@ struct RgbImage {
 // Return an error message, empty on success.
 std::string WriteIndexed(const std::string& path, const IndexedImage& image);
 std::string WriteRgb(const std::string& path, const RgbImage& image);
-// Reads an 8-bit (or smaller) palette PNG as it is stored: indices and palette.
+// Reads an 8-bit (or smaller) palette PNG, interlaced or not, as it is stored: indices
+// and palette. Images over 8192 pixels wide or high are refused.
 std::string ReadIndexed(const std::string& path, IndexedImage& image);
 
 }  // namespace png_io
