@@ -1,5 +1,6 @@
 #include "show/show.h"
 
+#include "fx/tables.h"
 #include "gfx/buffers.h"
 #include "gfx/palette.h"
 #include "gfx/text.h"
@@ -21,9 +22,10 @@ void StartUp() {
   machine.Music().MusicInit();
   // Every 16-bit offset of Buffer0 reads zero when the first scene starts.
   std::fill(Buffer0 + FrameSize, Buffer0 + BlockSize, 0);
-  // Tables, font and the start palettes.
+  BuildTables();
   GetRomFont();
   CurrentPalette.fill(0);
+  TargetPalette = TitleRamp;
   LeaveFlag = false;
   FlashCounter = 3;
   KeyState.fill(0);
