@@ -62,8 +62,8 @@ Surface Pear(Vec3 p) {
 
 Surface Apple(Vec3 p) {
   // Wider at the shoulders than at the base.
-  const double squash = 1.0 + 0.12 * p.y;
-  double body = (Length({p.x / squash, p.y * 1.12, p.z / squash}) - 0.8) / 1.2;
+  const double squash = 1.0 + 0.1 * p.y;
+  double body = (Length({p.x / squash, p.y * 1.04, p.z / squash}) - 0.78) / 1.15;
   body = SmoothSubtract(body, Sphere(p, {0, 0.8, 0}, 0.24), 0.14);
   body = SmoothSubtract(body, Sphere(p, {0, -0.8, 0}, 0.16), 0.1);
   const double stalk = std::min(Capsule(p, {0, 0.5, 0}, {0.02, 0.8, 0}, 0.032),
@@ -85,6 +85,7 @@ double PearSpeckles(Vec3 p) {
 double AppleStreaks(Vec3 p) {
   const double angle = std::atan2(p.z, p.x);
   const double streak =
-      ValueNoise({std::cos(angle) * 9, p.y * 1.5, std::sin(angle) * 9}, StreakSeed);
-  return SmoothStep(0.3, 0.8, streak);
+      ValueNoise({std::cos(angle) * 14, p.y * 2.5, std::sin(angle) * 14}, StreakSeed);
+  const double blush = FractalNoise(p * 1.5, 3, StreakSeed + 1);
+  return Clamp01(0.35 * streak + SmoothStep(0.45, 0.7, blush));
 }
