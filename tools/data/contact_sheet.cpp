@@ -7,7 +7,7 @@
 namespace {
 constexpr int CellWidth = 320, CellHeight = 240, Gap = 4, Columns = 4;
 
-std::array<std::uint8_t, 3> Colour(const Levels& levels, int index) {
+std::array<std::uint8_t, 3> Colour(const PaletteLevels& levels, int index) {
   std::array<std::uint8_t, 3> rgb{};
   for (int c = 0; c < 3; ++c)
     rgb[c] = static_cast<std::uint8_t>((levels[index * 3 + c] * 255 + 31) / 63);
@@ -15,8 +15,8 @@ std::array<std::uint8_t, 3> Colour(const Levels& levels, int index) {
 }
 
 void PlaceCell(png_io::RgbImage& sheet, int left, int top, const Picture& picture,
-               const Levels& shownWithout) {
-  const Levels& levels = picture.palette ? *picture.palette : shownWithout;
+               const PaletteLevels& shownWithout) {
+  const PaletteLevels& levels = picture.palette ? *picture.palette : shownWithout;
   for (int y = 0; y < CellHeight; ++y) {
     const int row = y * 200 / CellHeight;
     for (int x = 0; x < CellWidth; ++x) {
@@ -28,25 +28,8 @@ void PlaceCell(png_io::RgbImage& sheet, int left, int top, const Picture& pictur
 }
 }  // namespace
 
-Levels TitleRampLevels() {
-  Levels levels{};
-  for (int i = 0; i < 128; ++i) {
-    levels[i * 3 + 1] = static_cast<std::uint8_t>(i / 2);
-    levels[(128 + i) * 3 + 0] = static_cast<std::uint8_t>(i / 2);
-    levels[(128 + i) * 3 + 1] = 63;
-    levels[(128 + i) * 3 + 2] = static_cast<std::uint8_t>(i / 2);
-  }
-  return levels;
-}
-
-Levels GreyRampLevels() {
-  Levels levels{};
-  for (int i = 0; i < 768; ++i) levels[i] = static_cast<std::uint8_t>(i / 3 / 4);
-  return levels;
-}
-
-std::string WriteContactSheet(const std::string& path, const std::vector<Picture>& pictures,
-                              const Levels& shownWithout) {
+std::string WriteContactSheet(const std::string& path, const PictureFile& file) {
+  const std::vector<Picture>& pictures = file.pictures;
   const int count = static_cast<int>(pictures.size());
   const int columns = std::min(count, Columns);
   const int rows = (count + Columns - 1) / Columns;
@@ -56,7 +39,7 @@ std::string WriteContactSheet(const std::string& path, const std::vector<Picture
   sheet.pixels.assign(static_cast<std::size_t>(sheet.width) * sheet.height * 3, 96);
   for (int i = 0; i < count; ++i) {
     PlaceCell(sheet, Gap + (i % Columns) * (CellWidth + Gap),
-              Gap + (i / Columns) * (CellHeight + Gap), pictures[i], shownWithout);
+              Gap + (i / Columns) * (CellHeight + Gap), pictures[i], file.shownWithout);
   }
   return png_io::WriteRgb(path, sheet);
 }

@@ -77,9 +77,9 @@ double Torus(Vec3 p, double majorRadius, double minorRadius) {
 }
 
 double PearSpeckles(Vec3 p) {
-  const double dots = ValueNoise(p * 22.0, SpeckleSeed);
+  const double dots = ValueNoise(p * 34.0, SpeckleSeed);
   const double russet = FractalNoise(p * 3.0, 3, SpeckleSeed + 10);
-  return std::max(SmoothStep(0.78, 0.9, dots), 0.6 * SmoothStep(0.55, 0.75, russet));
+  return std::max(0.8 * SmoothStep(0.8, 0.9, dots), 0.6 * SmoothStep(0.55, 0.75, russet));
 }
 
 double AppleStreaks(Vec3 p) {

@@ -10,7 +10,7 @@ namespace {
 constexpr int FrameCount = 20;
 // The montage writes its words on rows 70..85; the pear darkens around them.
 constexpr double WordBandTop = 66, WordBandBottom = 90;
-constexpr double WordBandLight = 0.09;
+constexpr double WordBandLight = 0.07;
 
 struct TurnedPear {
   Turn back;  // from the scene into the pear's own space

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "tools/data/picture_type.h"
+#include "tools/picture/encoder.h"
 
 using picture_codec::Picture;
 
