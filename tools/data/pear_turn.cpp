@@ -68,7 +68,7 @@ Picture Frame(int index, const Camera& camera) {
 }  // namespace
 
 std::vector<Picture> PearTurnFrames() {
-  const Camera camera = Camera::LookAt({0, 0.5, 5.2}, {0, 0.02, 0}, 540);
+  const Camera camera = Camera::LookAt({0, 0.5, 5.2}, {0, 0.06, 0}, 505);
   std::vector<Picture> frames;
   for (int i = 0; i < FrameCount; ++i) frames.push_back(Frame(i, camera));
   return frames;
