@@ -3,8 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "tools/data/ray_march.h"
-#include "tools/data/recipes.h"
+#include "tools/data/lit_frame.h"
 
 namespace {
 constexpr int FrameCount = 20;
@@ -51,19 +50,10 @@ double Light(const TurnedPear& pear, const Bounds& bounds, const Hit& hit, Vec3 
 Picture Frame(int index, const Camera& camera) {
   const TurnedPear pear{Turn(-2 * std::numbers::pi * index / FrameCount)};
   const Bounds bounds{{0, 0.1, 0}, 1.35};
-  Picture picture;
-  for (int y = 0; y < Height; ++y) {
-    for (int x = 0; x < Width; ++x) {
-      const Ray ray = camera.Through(x + 0.5, y + 0.5);
-      const auto hit = March(pear, ray, bounds);
-      if (!hit) continue;
-      const double level = Light(pear, bounds, *hit, ray.direction) * WordBandFactor(y);
-      // Object pixels never fall to 0: that index is the flashing background.
-      picture.pixels[y * Width + x] =
-          static_cast<std::uint8_t>(std::lround(std::clamp(level * 255, 4.0, 255.0)));
-    }
-  }
-  return picture;
+  // Object pixels never fall to 0: that index is the flashing background.
+  return LitFrame(camera, pear, bounds, 4, [&](const Hit& hit, const Ray& ray, int row) {
+    return Light(pear, bounds, hit, ray.direction) * WordBandFactor(row);
+  });
 }
 }  // namespace
 

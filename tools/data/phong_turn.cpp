@@ -4,8 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "tools/data/ray_march.h"
-#include "tools/data/recipes.h"
+#include "tools/data/lit_frame.h"
 
 namespace {
 constexpr int FrameCount = 20;
@@ -34,19 +33,10 @@ double Phong(const PearInRing& scene, const Hit& hit, Vec3 view) {
 Picture Frame(int index, const Camera& camera) {
   const double phase = 2 * std::numbers::pi * index / FrameCount;
   const PearInRing scene{Turn(phase), Turn(-phase)};
-  const Bounds bounds{{0, 0, 0}, 1.6};
-  Picture picture;
-  for (int y = 0; y < Height; ++y) {
-    for (int x = 0; x < Width; ++x) {
-      const Ray ray = camera.Through(x + 0.5, y + 0.5);
-      const auto hit = March(scene, ray, bounds);
-      if (!hit) continue;
-      // Index 0 is the transparent background of the trails, so the object keeps above it.
-      const double level = std::clamp(Phong(scene, *hit, ray.direction) * 255, 1.0, 255.0);
-      picture.pixels[y * Width + x] = static_cast<std::uint8_t>(std::lround(level));
-    }
-  }
-  return picture;
+  // Index 0 is the transparent background of the trails, so the object keeps above it.
+  return LitFrame(camera, scene, {{0, 0, 0}, 1.6}, 1, [&](const Hit& hit, const Ray& ray, int) {
+    return Phong(scene, hit, ray.direction);
+  });
 }
 }  // namespace
 
