@@ -1,4 +1,5 @@
 // demo-data DIR: writes the show's data files into DIR.
+// demo-data --contact-sheet DIR: writes a review sheet of each picture file into DIR.
 
 #include <cstdio>
 #include <filesystem>
@@ -6,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/data/contact_sheet.h"
+#include "tools/data/show_pictures.h"
 #include "tools/data/soundtrack.h"
 
 namespace {
@@ -15,19 +18,37 @@ bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
             static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
+
+int WriteDataFiles(const std::filesystem::path& dir) {
+  bool written = WriteFile(dir / "data.002", s3m::WriteModule(Soundtrack()));
+  for (const PictureFile& file : ShowPictureFiles()) {
+    written = written && WriteFile(dir / file.name, EncodePictureFile(file));
+  }
+  if (written) return 0;
+  std::fprintf(stderr, "demo-data: cannot write into %s\n", dir.c_str());
+  return 1;
+}
+
+int WriteContactSheets(const std::filesystem::path& dir) {
+  for (const PictureFile& file : ShowPictureFiles()) {
+    const std::string error = WriteContactSheet(dir / (file.name + ".png"), file);
+    if (!error.empty()) {
+      std::fprintf(stderr, "demo-data: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: demo-data DIR\n");
+  const bool sheets = argc == 3 && std::string(argv[1]) == "--contact-sheet";
+  if (argc != 2 && !sheets) {
+    std::fprintf(stderr, "usage: demo-data DIR | demo-data --contact-sheet DIR\n");
     return 2;
   }
-  const std::filesystem::path dir = argv[1];
+  const std::filesystem::path dir = argv[argc - 1];
   std::error_code error;
   std::filesystem::create_directories(dir, error);
-  if (!WriteFile(dir / "data.002", s3m::WriteModule(Soundtrack()))) {
-    std::fprintf(stderr, "demo-data: cannot write into %s\n", argv[1]);
-    return 1;
-  }
-  return 0;
+  return sheets ? WriteContactSheets(dir) : WriteDataFiles(dir);
 }
