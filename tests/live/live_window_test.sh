@@ -14,7 +14,7 @@ run_in_xvfb() {  # script run with DISPLAY set
 }
 
 # Natural end (or a timeout when the show is long: then it must still be running well).
-out=$(cd "$data" && run_in_xvfb "timeout -s INT 8 '$demo'; echo \"exit=\$?\"")
+out=$(cd "$data" && run_in_xvfb "timeout --preserve-status -s INT 8 '$demo'; echo \"exit=\$?\"")
 case "$out" in
   "$loading"exit=0) echo "ok: natural end, nothing printed after the loading line" ;;
   "$loading"$'\n'"$farewell"$'\n'exit=0) echo "ok: interrupted after 8 s, farewell line" ;;
@@ -26,8 +26,10 @@ out=$(cd "$data" && run_in_xvfb "
   '$demo' > out.txt & pid=\$!
   for i in \$(seq 50); do xdotool search --name '^demo\$' >/dev/null 2>&1 && break; sleep 0.1; done
   sleep 2
-  xdotool search --name '^demo\$' windowactivate --sync key Escape 2>/dev/null || true
-  wait \$pid; code=\$?; cat out.txt; rm -f out.txt; echo \"exit=\$code\"")
+  w=\$(xdotool search --name '^demo\$' | head -n 1)
+  xdotool windowfocus \$w key Escape 2>/dev/null || true
+  ( sleep 20; kill -INT \$pid 2>/dev/null ) >/dev/null 2>&1 & guard=\$!
+  wait \$pid; code=\$?; kill \$guard 2>/dev/null; cat out.txt; rm -f out.txt; echo \"exit=\$code\"")
 case "$out" in
   "$loading"exit=0) echo "ok: the show ended before Esc" ;;
   "$loading"$'\n'"$farewell"$'\n'exit=0) echo "ok: Esc gives the farewell line" ;;
