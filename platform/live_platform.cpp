@@ -17,6 +17,7 @@
 #include "platform/quiet_stderr.h"
 #include "platform/scan_codes.h"
 #include "platform/sdl_audio_output.h"
+#include "platform/timing_log.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ class LivePlatform : public PlatformBase {
   }
 
   void SetGraphicsMode() override {
+    NoteTiming("graphics-mode");
     ClearScreenAndDac();
     {
       const QuietStderr quiet;
@@ -78,7 +80,9 @@ class LivePlatform : public PlatformBase {
         SDL_CreateWindow("demo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, DefaultWindowWidth,
                          DefaultWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) NoDisplay();
+    NoteTiming("window");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    NoteTiming("renderer");
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) NoDisplay();
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -86,6 +90,7 @@ class LivePlatform : public PlatformBase {
     if (texture_ == nullptr) NoDisplay();
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     Present();
+    NoteTiming("first-present");
   }
 
   void SetTextMode() override {
@@ -199,7 +204,10 @@ class LivePlatform : public PlatformBase {
   }
 
   void PresentIfChanged() {
-    if (window_ != nullptr && TakeChange()) Present();
+    if (window_ != nullptr && TakeChange()) {
+      Present();
+      NoteTiming("present");
+    }
   }
 
   void Present() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/program_exit.h"
+#include "platform/timing_log.h"
 
 struct MusicModuleRecord {
   ModulePlayer player;
@@ -66,7 +67,11 @@ MusicStamp MusicKit::HeardStamp() {
   const std::uint64_t heard = HeardFrame();
   output_->RenderUpTo(heard);
   const MusicStamp stamp = playing_->player.StampAt(heard);
-  if (stamp.frame >= reported_.frame) reported_ = stamp;  // never backwards
+  if (stamp.frame >= reported_.frame) {  // never backwards
+    // How far the heard frame had moved past the row's first frame when it was reported.
+    if (!stamp.SamePlace(reported_)) NoteTiming("row", stamp.row, heard - stamp.frame);
+    reported_ = stamp;
+  }
   return reported_;
 }
 

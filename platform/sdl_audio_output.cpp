@@ -9,6 +9,7 @@
 
 #include "platform/module_player.h"
 #include "platform/quiet_stderr.h"
+#include "platform/timing_log.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ class SdlAudioOutput : public AudioOutput {
   ~SdlAudioOutput() override { Close(); }
 
   bool Open() override {
+    NoteTiming("audio-open");
     const QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
