@@ -25,7 +25,7 @@ struct MusicStamp {
 
 class ModulePlayer {
  public:
-  static constexpr std::size_t SubBlockFrames = 256;
+  static constexpr std::size_t SubBlockFrames = 64;
 
   // Throws std::exception when the bytes are not a module libopenmpt can play.
   explicit ModulePlayer(const std::vector<std::uint8_t>& file);
