@@ -7,7 +7,7 @@
 namespace {
 constexpr int CellWidth = 320, CellHeight = 240, Gap = 4, Columns = 4;
 
-std::array<std::uint8_t, 3> Colour(const PaletteLevels& levels, int index) {
+std::array<std::uint8_t, 3> Colour(const Palette& levels, int index) {
   std::array<std::uint8_t, 3> rgb{};
   for (int c = 0; c < 3; ++c)
     rgb[c] = static_cast<std::uint8_t>((levels[index * 3 + c] * 255 + 31) / 63);
@@ -15,8 +15,8 @@ std::array<std::uint8_t, 3> Colour(const PaletteLevels& levels, int index) {
 }
 
 void PlaceCell(png_io::RgbImage& sheet, int left, int top, const Picture& picture,
-               const PaletteLevels& shownWithout) {
-  const PaletteLevels& levels = picture.palette ? *picture.palette : shownWithout;
+               const Palette& shownWithout) {
+  const Palette& levels = picture.palette ? *picture.palette : shownWithout;
   for (int y = 0; y < CellHeight; ++y) {
     const int row = y * 200 / CellHeight;
     for (int x = 0; x < CellWidth; ++x) {

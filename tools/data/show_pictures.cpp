@@ -1,5 +1,6 @@
 #include "tools/data/show_pictures.h"
 
+#include "fx/tables.h"
 #include "tools/picture/encoder.h"
 
 namespace {
@@ -17,7 +18,7 @@ std::vector<int> Cycle(const std::array<int, 4>& formats, std::size_t count) {
 
 // The phong frames are shown in the title ramp and carry it.
 std::vector<Picture> WithTitleRamp(std::vector<Picture> pictures) {
-  for (Picture& p : pictures) p.palette = TitleRampLevels();
+  for (Picture& p : pictures) p.palette = TitleRamp;
   return pictures;
 }
 
@@ -36,19 +37,8 @@ int SmallestPaletteRunFormat(const Picture& picture) {
 }
 }  // namespace
 
-PaletteLevels TitleRampLevels() {
-  PaletteLevels levels{};
-  for (int i = 0; i < 128; ++i) {
-    levels[i * 3 + 1] = static_cast<std::uint8_t>(i / 2);
-    levels[(128 + i) * 3 + 0] = static_cast<std::uint8_t>(i / 2);
-    levels[(128 + i) * 3 + 1] = 63;
-    levels[(128 + i) * 3 + 2] = static_cast<std::uint8_t>(i / 2);
-  }
-  return levels;
-}
-
-PaletteLevels GreyRampLevels() {
-  PaletteLevels levels{};
+Palette GreyRamp() {
+  Palette levels{};
   for (int i = 0; i < 768; ++i) levels[i] = static_cast<std::uint8_t>(i / 3 / 4);
   return levels;
 }
@@ -64,9 +54,9 @@ std::vector<PictureFile> ShowPictureFiles() {
   const std::vector<int> montageFormats = Cycle(PlainRunFormats, montage.size());
   const std::vector<int> phongFormats = Cycle(PaletteRunFormats, phong.size());
   std::vector<PictureFile> files;
-  files.push_back({"data.000", std::move(montage), montageFormats, TitleRampLevels()});
-  files.push_back({"data.001", std::move(phong), phongFormats, TitleRampLevels()});
-  files.push_back({"data.003", std::move(stills), stillFormats, GreyRampLevels()});
+  files.push_back({"data.000", std::move(montage), montageFormats, TitleRamp});
+  files.push_back({"data.001", std::move(phong), phongFormats, TitleRamp});
+  files.push_back({"data.003", std::move(stills), stillFormats, GreyRamp()});
   return files;
 }
 
