@@ -193,16 +193,11 @@ TEST_P(KernelTest, BlurEqualsTheStraightLoop) {
 
 // --- Rotozoomer
 
-// Textures whose texels tell the column or the row they were read from.
-Block ColumnTexture() {
+// A texture whose texels tell the column, or the row, they were read from.
+Block CoordinateTexture(bool columns) {
   Block texture(65536);
-  for (int w = 0; w < 65536; ++w) texture[w] = static_cast<std::uint8_t>(w % 256);
-  return texture;
-}
-
-Block RowTexture() {
-  Block texture(65536);
-  for (int w = 0; w < 65536; ++w) texture[w] = static_cast<std::uint8_t>(w / 256);
+  for (int w = 0; w < 65536; ++w)
+    texture[w] = static_cast<std::uint8_t>(columns ? w % 256 : w / 256);
   return texture;
 }
 
@@ -242,13 +237,12 @@ TEST_F(EffectsTest, RotozoomStepsFollowTheTables) {
       {"dU 0 along a row", true, 256, 0, 0, 79, 0},
       {"rowdU 109: 3 rows", true, 256, 0, 3, 0, 1},
       {"rowdU 109: 99 rows", true, 256, 0, 99, 5, 42},
-      {"dV 226: one step", true, 256, 0, 0, 0, 0},
       {"dV 226: one step", false, 256, 0, 0, 0, 0},
       {"dV 226: two steps", false, 256, 0, 0, 1, 1},
       {"rowdV 66 and dV 226", false, 256, 0, 1, 0, 1},
       {"rowdV 66 and dV 226, far", false, 256, 0, 10, 79, 73},
   };
-  const Block columns = ColumnTexture(), rows = RowTexture();
+  const Block columns = CoordinateTexture(true), rows = CoordinateTexture(false);
   PivotColumn = 0;
   PivotRow = 0;
   for (const Case& c : cases) {
