@@ -10,6 +10,7 @@
 #include "fx/rotozoom.h"
 #include "fx/tables.h"
 #include "fx/warp.h"
+#include "fx/wide_kernels.h"
 
 namespace {
 
@@ -32,15 +33,21 @@ void BM_Memcpy64000(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy64000);
 
+// Argument wide: 1 for the AVX2 kernels where the processor has them, 0 for the plain ones.
+void UseKernels(const benchmark::State& state) {
+  AllowWideKernels(state.range(0) != 0);
+}
+
 // The blur of a picture that dissolves frame after frame, as in the greetings.
 void BM_BlurBuffer(benchmark::State& state) {
   static Block picture = RandomBlock(1);
+  UseKernels(state);
   for (auto _ : state) {
     BlurBuffer(picture.data());
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_BlurBuffer);
+BENCHMARK(BM_BlurBuffer)->ArgName("wide")->Arg(1)->Arg(0);
 
 // The tables, with the texture in a block of the bench's own.
 void BuildTablesOnce() {
@@ -68,6 +75,7 @@ BENCHMARK(BM_Rotozoom);
 void BM_WarpBuffer(benchmark::State& state) {
   static Block source = RandomBlock(2), destination{};
   BuildTablesOnce();
+  UseKernels(state);
   unsigned k = 194;
   for (auto _ : state) {
     WarpBuffer(source.data(), destination.data(), 0, 319, 0, 199, WarpTable2, WarpTable1,
@@ -76,7 +84,7 @@ void BM_WarpBuffer(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_WarpBuffer);
+BENCHMARK(BM_WarpBuffer)->ArgName("wide")->Arg(1)->Arg(0);
 
 }  // namespace
 

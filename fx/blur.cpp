@@ -13,14 +13,21 @@ namespace {
 // Row 0's upper neighbours and pixel 0's left neighbour lie at the end of the block.
 constexpr int AboveFirstRow = BlockSize - FrameWidth;
 
-void BlurPixel(Buffer b, int p, int left, int above) {
-  b[p] = static_cast<std::uint8_t>((b[left] + b[p + 1] + b[above] + b[p + FrameWidth]) >> 2);
+// Blurs positions first..last - 1, the upper neighbour aboveDistance away; returns the
+// last pixel written, the left neighbour of the next one.
+int BlurSpan(Buffer b, int first, int last, int aboveDistance, int left) {
+  for (int p = first; p < last; ++p) {
+    // The other three first: only the last addition and the shift wait for left.
+    const int others = b[p + 1] + b[p + aboveDistance] + b[p + FrameWidth];
+    left = (left + others) >> 2;
+    b[p] = static_cast<std::uint8_t>(left);
+  }
+  return left;
 }
 
 void BlurBufferPlain(Buffer b) {
-  BlurPixel(b, 0, BlockSize - 1, AboveFirstRow);
-  for (int p = 1; p < FrameWidth; ++p) BlurPixel(b, p, p - 1, AboveFirstRow + p);
-  for (int p = FrameWidth; p < FrameSize; ++p) BlurPixel(b, p, p - 1, p - FrameWidth);
+  const int left = BlurSpan(b, 0, FrameWidth, AboveFirstRow, b[BlockSize - 1]);
+  BlurSpan(b, FrameWidth, FrameSize, -FrameWidth, left);
 }
 
 #if WIDE_KERNELS_BUILT

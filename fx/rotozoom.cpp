@@ -33,22 +33,22 @@ void Rotozoom(std::uint16_t startU, std::uint16_t startV, std::uint16_t zoom, in
   auto rowU = static_cast<std::uint16_t>(startU - du * PivotColumn - rowDu * PivotRow);
   auto rowV = static_cast<std::uint16_t>(startV - dv * PivotColumn - rowDv * PivotRow);
   const int writable = WritableLength(dest);
-  std::array<std::uint16_t, GridColumns> texels;
+  std::array<std::uint16_t, GridColumns> texelOffsets;
   for (int r = 0; r < GridRows; ++r) {
     // The running sums of the steps, written as products so that they vectorise.
     for (int s = 0; s < GridColumns; ++s) {
       const auto u = static_cast<std::uint16_t>(rowU + du * (s + 1));
       const auto v = static_cast<std::uint16_t>(rowV + dv * (s + 1));
-      texels[s] = TexelOffset(u, v);
+      texelOffsets[s] = TexelOffset(u, v);
     }
     const auto rowStart = static_cast<std::uint16_t>(destOffset + GridRowStep * r);
     if (rowStart + SampleStep * (GridColumns - 1) < writable) {
       std::uint8_t* out = dest + rowStart;
-      for (int s = 0; s < GridColumns; ++s) out[SampleStep * s] = texture[texels[s]];
+      for (int s = 0; s < GridColumns; ++s) out[SampleStep * s] = texture[texelOffsets[s]];
     } else {
       for (int s = 0; s < GridColumns; ++s) {
         const auto position = static_cast<std::uint16_t>(rowStart + SampleStep * s);
-        if (position < writable) dest[position] = texture[texels[s]];
+        if (position < writable) dest[position] = texture[texelOffsets[s]];
       }
     }
     rowU = static_cast<std::uint16_t>(rowU + rowDu);
