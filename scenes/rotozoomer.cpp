@@ -80,7 +80,7 @@ void PlayRotozoomer() {
   WriteRotoPalette();
   for (;;) {
     const RotoFrame f = AnimateRoto();
-    Rotozoom(f.startU, f.startV, f.zoom, f.angle, 2, Buffer4, Buffer0);
+    Rotozoom(f.startU, f.startV, f.zoom, f.angle, 2, XorTexture, Buffer0);
     WaitRetrace();
     BlurBuffer(Buffer0);
     CopyBuffer32(Buffer0, Buffer1);
