@@ -139,8 +139,12 @@ class Parser {
       count(2, 2);
       OpenTrack(w[1], BlockKind::Steps, 0);
     } else if (key == "notes") {
-      count(3, 3);
+      count(3, 4);
       OpenTrack(w[1], BlockKind::Notes, Find(instruments_, w[2], "instrument"));
+      if (w.size() == 4) {
+        Require(w[3][0] == 'v', "notes NAME INSTRUMENT [vNN]");
+        trackVolume_ = Number(w[3].substr(1), 0, 64);
+      }
     } else if (key == "pattern") {
       OpenPattern(w);
     } else if (key == "order") {
@@ -201,6 +205,7 @@ class Parser {
     block_ = kind;
     blockName_ = name;
     trackInstrument_ = instrument;
+    trackVolume_ = -1;
     events_.clear();
     lastRows_ = 1;
     tracks_[name] = {};
@@ -266,6 +271,8 @@ class Parser {
       at = end;
       return value;
     };
+    const bool plays = !e.notes.empty() && e.notes[0] != s3m::NoteCut;
+    if (plays) e.volume = trackVolume_;
     e.rows = lastRows_;
     if (at < word.size() && word[at] == '/') {
       ++at;
@@ -306,12 +313,11 @@ class Parser {
       for (int r = 0; r < e.rows; ++r) {
         std::vector<s3m::Cell> row(voices);
         for (std::size_t v = 0; v < voices; ++v) {
-          const bool plays = v < e.notes.size();
-          if (!plays && !everyVoice) continue;
+          if (v >= e.notes.size() && !everyVoice) continue;
           s3m::Cell& c = row[v];
           if (r == 0) {
-            if (plays) c.note = e.notes[v];
-            if (plays && e.notes[v] != s3m::NoteCut) c.instrument = trackInstrument_;
+            c.note = e.notes.empty() ? s3m::NoNote : e.notes[std::min(v, e.notes.size() - 1)];
+            if (c.note != s3m::NoNote && c.note != s3m::NoteCut) c.instrument = trackInstrument_;
             c.volume = e.volume;
           }
           if (r == 0 || e.everyRow) {
@@ -330,6 +336,7 @@ class Parser {
     Require(!patternIndex_.contains(w[1]), "pattern " + w[1] + " twice");
     Require(song_.patterns.size() < s3m::MaxPatterns, "too many patterns");
     patternIndex_[w[1]] = static_cast<std::uint8_t>(song_.patterns.size());
+    patternName_ = w[1];
     patternRows_ = Number(w[2], 1, s3m::Rows);
     patternSpeed_ = patternTempo_ = 0;
     for (std::size_t i = 3; i < w.size(); i += 2) {
@@ -394,7 +401,8 @@ class Parser {
         return;
       }
     }
-    Fail("no channel is free on row " + std::to_string(row) + " for a speed, tempo or break");
+    Fail("no channel is free on row " + std::to_string(row) + " of pattern " + patternName_ +
+         " for a speed, tempo or break");
   }
 
   void FinishPattern() {
@@ -416,8 +424,10 @@ class Parser {
   BlockKind block_ = BlockKind::None;
   std::string blockName_;
   std::uint8_t trackInstrument_ = 0;
+  int trackVolume_ = -1;
   std::vector<Event> events_;
   int lastRows_ = 1;
+  std::string patternName_;
   int patternRows_ = s3m::Rows, patternSpeed_ = 0, patternTempo_ = 0;
   std::set<std::string> patternChannels_;
 };

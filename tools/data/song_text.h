@@ -8,7 +8,8 @@
 //   drum C INSTRUMENT VOLUME [NOTE] step character C plays INSTRUMENT (at C-4 unless NOTE)
 //   steps NAME                      indented lines below: one character a row, '.' silent;
 //                                   blanks and '|' only group the rows for the eye
-//   notes NAME INSTRUMENT           indented lines below: events, each lasting some rows:
+//   notes NAME INSTRUMENT [vNN]     indented lines below: events, each lasting some rows;
+//                                   vNN: the volume of each note that sets none:
 //       A-2/4      note A-2 for four rows (the length carries on to the next event)
 //       C-4+E-4+G-4/16  a chord, one note a voice
 //       .  a rest     ^  a note cut     |  a bar line, for the eye only

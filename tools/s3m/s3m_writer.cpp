@@ -6,8 +6,13 @@
 namespace s3m {
 namespace {
 
-// Parapointers to headers and patterns are 16-bit paragraph numbers.
-constexpr std::size_t ParapointerLimit = std::size_t{1} << 20;
+// Parapointers to headers and patterns are 16-bit paragraph numbers, so they must lie in
+// the first MiB. Headers and patterns come before all sample data, and at their largest
+// they stay well inside it.
+constexpr std::size_t LargestPackedPattern = 2 + Rows * (MaxChannels * 6 + 1) + 15;
+constexpr std::size_t LargestFront = 96 + MaxOrders + 2 * (MaxSamples + MaxPatterns) + 32 +
+                                     MaxSamples * (80 + 15) + MaxPatterns * LargestPackedPattern;
+static_assert(LargestFront < (std::size_t{1} << 20));
 
 class Bytes {
  public:
@@ -32,13 +37,6 @@ class Bytes {
     out[at + 1] = static_cast<std::uint8_t>(v >> 8);
   }
   unsigned Paragraph() const { return static_cast<unsigned>(out.size() / 16); }
-  // A paragraph that a 16-bit parapointer can reach.
-  unsigned NearParagraph() const {
-    if (out.size() >= ParapointerLimit) {
-      throw std::invalid_argument("headers and patterns past the first MiB");
-    }
-    return Paragraph();
-  }
 };
 
 void Require(bool condition, const char* what) {
@@ -198,16 +196,15 @@ std::vector<std::uint8_t> WriteModule(const Song& song) {
   std::vector<std::size_t> dataPointers;
   for (std::size_t i = 0; i < song.samples.size(); ++i) {
     b.AlignTo16();
-    b.PokeU16(samplePointers + 2 * i, b.NearParagraph());
+    b.PokeU16(samplePointers + 2 * i, b.Paragraph());
     dataPointers.push_back(WriteSampleHeader(b, song.samples[i]));
   }
   for (std::size_t i = 0; i < song.patterns.size(); ++i) {
     b.AlignTo16();
-    b.PokeU16(patternPointers + 2 * i, b.NearParagraph());
+    b.PokeU16(patternPointers + 2 * i, b.Paragraph());
     const auto packed = PackPattern(song.patterns[i]);
     b.out.insert(b.out.end(), packed.begin(), packed.end());
   }
-  b.NearParagraph();  // the last pattern ends within reach as well
   for (std::size_t i = 0; i < song.samples.size(); ++i) {
     b.AlignTo16();
     const unsigned paragraph = b.Paragraph();
