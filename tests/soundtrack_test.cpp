@@ -11,6 +11,9 @@
 #include <map>
 #include <sstream>
 
+#include "show/music_sync.h"
+#include "tests/support/test_machine.h"
+
 namespace {
 
 constexpr int Rate = 44100;
@@ -205,6 +208,37 @@ TEST_F(SoundtrackTest, InstrumentsLoopWithoutAStep) {
       EXPECT_LT(std::abs(s.data.back()), peak / 100);
     }
   }
+}
+
+// The show's waits, in the show's order, through the music kit: each ends on its place.
+// The animated scenes' end marks are waited for the same way.
+class SoundtrackWaitsTest : public TestMachine {};
+
+TEST_F(SoundtrackWaitsTest, EveryWaitOfTheShowEndsOnItsPlace) {
+  WriteSong(Soundtrack());
+  StartShowState();
+  struct Wait {
+    bool position;
+    std::int16_t value;
+    Place expected;
+  };
+  const Wait waits[] = {
+      {false, 8, {0, 8}},    {false, 16, {0, 16}},  {false, 24, {0, 24}},  {false, 34, {0, 34}},
+      {true, 1, {1, 0}},     {false, 48, {1, 48}},  {true, 2, {2, 0}},     {false, 48, {2, 48}},
+      {true, 3, {3, 0}},     {true, 4, {4, 0}},     {false, 48, {4, 48}},  {true, 5, {5, 0}},
+      {true, 7, {7, 0}},     {true, 9, {9, 0}},     {false, 16, {9, 16}},  {false, 32, {9, 32}},
+      {false, 48, {9, 48}},  {false, 56, {9, 56}},  {true, 10, {10, 0}},   {true, 13, {13, 0}},
+      {false, 48, {13, 48}}, {true, 14, {14, 0}},   {false, 32, {14, 32}}, {true, 16, {16, 0}},
+      {false, 32, {16, 32}}, {true, 17, {17, 0}},   {false, 48, {17, 48}}, {true, 18, {18, 0}},
+      {true, 19, {19, 0}},   {true, 20, {20, 0}},   {true, 21, {21, 0}},   {true, 22, {22, 0}},
+      {false, 56, {22, 56}}, {true, 23, {23, 0}},   {false, 32, {23, 32}}, {true, 24, {24, 0}},
+      {false, 8, {24, 8}},   {false, 32, {24, 32}},
+  };
+  for (const Wait& w : waits) {
+    w.position ? WaitPosition(w.value) : WaitRow(w.value);
+    EXPECT_EQ((Place{MusicInfo->Position, MusicInfo->Row}), w.expected);
+  }
+  EXPECT_NEAR(Seconds(machine().Now()), 196.8, 0.1);
 }
 
 }  // namespace

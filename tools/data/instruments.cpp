@@ -61,7 +61,7 @@ s3m::Sample Kick() {
   for (std::size_t i = 0; i < s.size(); ++i) {
     const double t = static_cast<double>(i) / DrumRate;
     phase += 2 * Pi * (46 + 120 * Decay(t, 0.035)) / DrumRate;
-    const double body = std::sin(phase) * Decay(t, 0.18);
+    const double body = std::sin(phase) * Decay(t, 0.14);
     const double tick = click.Step(noise.Next()).low * Decay(t, 0.004) * Rise(i, 20);
     s[i] = std::tanh(1.6 * (body + 0.5 * tick));
   }
@@ -76,10 +76,10 @@ s3m::Sample Snare() {
   Filter air(9000, DrumRate);
   for (std::size_t i = 0; i < s.size(); ++i) {
     const double t = static_cast<double>(i) / DrumRate;
-    const double tone = 0.55 * std::sin(2 * Pi * 185 * t) * Decay(t, 0.045) +
+    const double tone = 0.55 * std::sin(2 * Pi * 185 * t) * Decay(t, 0.06) +
                         0.3 * std::sin(2 * Pi * 330 * t) * Decay(t, 0.025);
     const double n = noise.Next();
-    const double hiss = (band.Step(n).band + 0.35 * air.Step(n).high) * Decay(t, 0.11);
+    const double hiss = (band.Step(n).band + 0.35 * air.Step(n).high) * Decay(t, 0.14);
     s[i] = (tone + 0.9 * hiss) * Rise(i, 30);
   }
   synth::FadeEnd(s, Frames(0.03));
