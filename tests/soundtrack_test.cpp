@@ -210,6 +210,30 @@ TEST_F(SoundtrackTest, InstrumentsLoopWithoutAStep) {
   }
 }
 
+bool HasNote(const s3m::Pattern& pattern, int channel) {
+  return std::any_of(pattern.cells.begin(), pattern.cells.end(),
+                     [channel](const auto& row) { return row[channel].note != s3m::NoNote; });
+}
+
+// A looped instrument plays until something stops it: a channel that is silent for a
+// whole pattern must have been cut before.
+TEST_F(SoundtrackTest, NoHeldNoteRingsOnThroughASilentPattern) {
+  for (int channel = 0; channel < song().channels; ++channel) {
+    bool ringing = false;
+    for (std::size_t position = 0; position < song().orders.size(); ++position) {
+      const s3m::Pattern& pattern = song().patterns[song().orders[position]];
+      if (!HasNote(pattern, channel)) {
+        EXPECT_FALSE(ringing) << "channel " << channel << " at position " << position;
+      }
+      for (int row = 0; row <= LastRow(pattern); ++row) {
+        const s3m::Cell& c = pattern.cells[row][channel];
+        if (c.note == s3m::NoteCut || c.volume == 0) ringing = false;
+        if (c.instrument != 0) ringing = song().samples[c.instrument - 1].loop;
+      }
+    }
+  }
+}
+
 // The show's waits, in the show's order, through the music kit: each ends on its place.
 // The animated scenes' end marks are waited for the same way.
 class SoundtrackWaitsTest : public TestMachine {};
