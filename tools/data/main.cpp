@@ -2,6 +2,7 @@
 // demo-data --contact-sheet DIR: writes a review sheet of each picture file into DIR.
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,7 +21,14 @@ bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 }
 
 int WriteDataFiles(const std::filesystem::path& dir) {
-  bool written = WriteFile(dir / "data.002", s3m::WriteModule(Soundtrack()));
+  std::vector<std::uint8_t> music;
+  try {
+    music = s3m::WriteModule(Soundtrack());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "demo-data: soundtrack: %s\n", e.what());
+    return 1;
+  }
+  bool written = WriteFile(dir / "data.002", music);
   for (const PictureFile& file : ShowPictureFiles()) {
     written = written && WriteFile(dir / file.name, EncodePictureFile(file));
   }

@@ -6,6 +6,14 @@
 namespace s3m {
 namespace {
 
+// Parapointers to headers and patterns are 16-bit paragraph numbers, so they must lie in
+// the first MiB. Headers and patterns come before all sample data, and at their largest
+// they stay well inside it.
+constexpr std::size_t LargestPackedPattern = 2 + Rows * (MaxChannels * 6 + 1) + 15;
+constexpr std::size_t LargestFront = 96 + MaxOrders + 2 * (MaxSamples + MaxPatterns) + 32 +
+                                     MaxSamples * (80 + 15) + MaxPatterns * LargestPackedPattern;
+static_assert(LargestFront < (std::size_t{1} << 20));
+
 class Bytes {
  public:
   std::vector<std::uint8_t> out;
@@ -31,6 +39,52 @@ class Bytes {
   unsigned Paragraph() const { return static_cast<unsigned>(out.size() / 16); }
 };
 
+void Require(bool condition, const char* what) {
+  if (!condition) throw std::invalid_argument(what);
+}
+
+bool ValidNote(std::uint8_t note) {
+  return note == NoNote || note == NoteCut || ((note >> 4) <= 9 && (note & 0x0F) < 12);
+}
+
+void CheckCell(const Cell& c, std::size_t samples) {
+  Require(ValidNote(c.note), "note outside the tracker's range");
+  Require(c.instrument <= samples, "cell names a missing instrument");
+  Require(c.volume >= -1 && c.volume <= 64, "cell volume outside 0-64");
+  Require(c.effect <= 26, "effect is not a letter");
+}
+
+void CheckSample(const Sample& s) {
+  Require(s.volume <= 64, "sample volume outside 0-64");
+  Require(s.c2spd >= 1 && s.c2spd <= MaxC2Spd, "C2SPD outside 1-65535");
+  if (s.loop) {
+    Require(s.loopStart < s.loopEnd && s.loopEnd <= s.data.size(), "loop outside the sample");
+  }
+}
+
+void CheckSong(const Song& song) {
+  Require(song.channels >= 1 && song.channels <= MaxChannels, "1 to 16 channels");
+  Require(song.samples.size() <= MaxSamples, "more than 99 samples");
+  Require(song.patterns.size() <= MaxPatterns, "more than 100 patterns");
+  Require(song.orders.size() < MaxOrders, "more than 255 orders");
+  Require(song.panning.size() <= static_cast<std::size_t>(song.channels), "panning per channel");
+  Require(song.globalVolume <= 64, "global volume outside 0-64");
+  Require(song.masterVolume >= 16 && song.masterVolume <= 127, "master volume outside 16-127");
+  Require(song.speed >= 1 && song.tempo >= 33, "speed from 1, tempo from 33");
+  for (std::uint8_t o : song.orders) {
+    Require(o == OrderMarker || o == OrderEnd || o < song.patterns.size(),
+            "order names a missing pattern");
+  }
+  for (const Sample& s : song.samples) CheckSample(s);
+  for (const Pattern& p : song.patterns) {
+    Require(p.cells.size() == Rows, "a pattern has 64 rows");
+    for (const auto& row : p.cells) {
+      Require(row.size() == static_cast<std::size_t>(song.channels), "a cell for every channel");
+      for (const Cell& c : row) CheckCell(c, song.samples.size());
+    }
+  }
+}
+
 std::vector<std::uint8_t> PackPattern(const Pattern& pattern) {
   Bytes b;
   b.U16(0);  // packed length, filled in below
@@ -47,7 +101,7 @@ std::vector<std::uint8_t> PackPattern(const Pattern& pattern) {
         b.U8(c.note);
         b.U8(c.instrument);
       }
-      if (what & 64) b.U8(static_cast<unsigned>(std::min(c.volume, 64)));
+      if (what & 64) b.U8(static_cast<unsigned>(c.volume));
       if (what & 128) {
         b.U8(c.effect);
         b.U8(c.info);
@@ -59,28 +113,11 @@ std::vector<std::uint8_t> PackPattern(const Pattern& pattern) {
   return b.out;
 }
 
-void WriteSampleData(Bytes& b, const Sample& s) {
-  for (std::int16_t v : s.data) {
-    if (s.sixteenBit) {
-      b.U16(static_cast<std::uint16_t>(v) ^ 0x8000u);  // unsigned samples
-    } else {
-      b.U8(static_cast<std::uint8_t>((v >> 8) + 128));
-    }
-  }
-}
-
-}  // namespace
-
-std::vector<std::uint8_t> WriteModule(const Song& song) {
-  if (song.channels < 1 || song.channels > 16) throw std::invalid_argument("1 to 16 channels");
-  Bytes b;
+void WriteHeader(Bytes& b, const Song& song, const std::vector<std::uint8_t>& orders) {
   b.Text(song.name, 28);
   b.U8(0x1A);
   b.U8(16);  // S3M module
   b.U16(0);
-  std::vector<std::uint8_t> orders = song.orders;
-  if (orders.empty() || orders.back() != OrderEnd) orders.push_back(OrderEnd);
-  if (orders.size() % 2 != 0) orders.push_back(OrderEnd);
   b.U16(static_cast<unsigned>(orders.size()));
   b.U16(static_cast<unsigned>(song.samples.size()));
   b.U16(static_cast<unsigned>(song.patterns.size()));
@@ -100,6 +137,53 @@ std::vector<std::uint8_t> WriteModule(const Song& song) {
     b.U8(ch < song.channels ? static_cast<unsigned>(ch % 2 == 0 ? ch / 2 : 8 + ch / 2) : 255);
   }
   for (std::uint8_t o : orders) b.U8(o);
+}
+
+// Returns where the header's sample data pointer lies.
+std::size_t WriteSampleHeader(Bytes& b, const Sample& s) {
+  const bool used = !s.data.empty();
+  b.U8(used ? 1 : 0);
+  b.Text(s.name.substr(0, 12), 12);  // DOS file name
+  const std::size_t dataPointer = b.out.size();
+  b.U8(0);
+  b.U16(0);  // sample data pointer, filled in later
+  b.U32(static_cast<std::uint32_t>(s.data.size()));
+  b.U32(s.loop ? s.loopStart : 0);
+  b.U32(s.loop ? s.loopEnd : 0);
+  b.U8(s.volume);
+  b.U8(0);
+  b.U8(0);  // not packed
+  b.U8((s.loop ? 1 : 0) | (s.sixteenBit ? 4 : 0));
+  b.U32(s.c2spd);
+  b.U32(0);
+  b.U16(used ? 1 : 0);  // GUS address: 1 marks a used sample under the SoundBlaster driver
+  b.U16(0);
+  b.U32(0);
+  b.Text(s.name, 28);
+  b.Text("SCRS", 4);
+  return dataPointer;
+}
+
+void WriteSampleData(Bytes& b, const Sample& s) {
+  for (std::int16_t v : s.data) {
+    if (s.sixteenBit) {
+      b.U16(static_cast<std::uint16_t>(v) ^ 0x8000u);  // unsigned samples
+    } else {
+      b.U8(static_cast<std::uint8_t>((v >> 8) + 128));
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> WriteModule(const Song& song) {
+  CheckSong(song);
+  std::vector<std::uint8_t> orders = song.orders;
+  orders.push_back(OrderEnd);
+  if (orders.size() % 2 != 0) orders.push_back(OrderEnd);
+
+  Bytes b;
+  WriteHeader(b, song, orders);
   const std::size_t samplePointers = b.out.size();
   for (std::size_t i = 0; i < song.samples.size(); ++i) b.U16(0);
   const std::size_t patternPointers = b.out.size();
@@ -109,30 +193,11 @@ std::vector<std::uint8_t> WriteModule(const Song& song) {
     b.U8(set ? 0x20u | (song.panning[ch] & 0x0F) : 0u);
   }
 
-  std::vector<std::size_t> headerAt;
+  std::vector<std::size_t> dataPointers;
   for (std::size_t i = 0; i < song.samples.size(); ++i) {
     b.AlignTo16();
     b.PokeU16(samplePointers + 2 * i, b.Paragraph());
-    headerAt.push_back(b.out.size());
-    const Sample& s = song.samples[i];
-    b.U8(1);
-    b.Text("", 12);
-    b.U8(0);
-    b.U16(0);  // sample data pointer, filled in below
-    b.U32(static_cast<std::uint32_t>(s.data.size()));
-    b.U32(s.loopStart);
-    b.U32(s.loop ? s.loopEnd : 0);
-    b.U8(s.volume);
-    b.U8(0);
-    b.U8(0);
-    b.U8((s.loop ? 1 : 0) | (s.sixteenBit ? 4 : 0));
-    b.U32(s.c2spd);
-    b.U32(0);
-    b.U16(1);  // GUS address: marks the sample as used by the tracker
-    b.U16(0);
-    b.U32(0);
-    b.Text(s.name, 28);
-    b.Text("SCRS", 4);
+    dataPointers.push_back(WriteSampleHeader(b, song.samples[i]));
   }
   for (std::size_t i = 0; i < song.patterns.size(); ++i) {
     b.AlignTo16();
@@ -143,8 +208,10 @@ std::vector<std::uint8_t> WriteModule(const Song& song) {
   for (std::size_t i = 0; i < song.samples.size(); ++i) {
     b.AlignTo16();
     const unsigned paragraph = b.Paragraph();
-    b.out[headerAt[i] + 13] = static_cast<std::uint8_t>(paragraph >> 16);
-    b.PokeU16(headerAt[i] + 14, paragraph & 0xFFFF);
+    Require(paragraph < (1u << 24), "sample data past 256 MiB");
+    if (song.samples[i].data.empty()) continue;
+    b.out[dataPointers[i]] = static_cast<std::uint8_t>(paragraph >> 16);
+    b.PokeU16(dataPointers[i] + 1, paragraph & 0xFFFF);
     WriteSampleData(b, song.samples[i]);
   }
   b.AlignTo16();
