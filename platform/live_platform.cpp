@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/dac_colour.h"
 #include "platform/on_demand_output.h"
@@ -17,6 +18,7 @@
 #include "platform/quiet_stderr.h"
 #include "platform/scan_codes.h"
 #include "platform/sdl_audio_output.h"
+#include "platform/sharp_scaler.h"
 #include "platform/timing_log.h"
 
 namespace {
@@ -33,16 +35,6 @@ constexpr auto LongestIdle = milliseconds(10);
 
 std::uint8_t DacLevelToByte(std::uint8_t level) {
   return static_cast<std::uint8_t>((level * 255 + 31) / 63);
-}
-
-// The largest 4:3 rectangle centred in the window: 320x200 with pixels 1.2 times as high.
-SDL_Rect Letterbox(int width, int height) {
-  int w = width, h = width * 3 / 4;
-  if (h > height) {
-    h = height;
-    w = height * 4 / 3;
-  }
-  return {(width - w) / 2, (height - h) / 2, w, h};
 }
 
 class LivePlatform : public PlatformBase {
@@ -71,6 +63,8 @@ class LivePlatform : public PlatformBase {
   void SetGraphicsMode() override {
     NoteTiming("graphics-mode");
     ClearScreenAndDac();
+    // The window's pixels go straight to the display server, not through a 3D driver.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     {
       const QuietStderr quiet;
       if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) NoDisplay();
@@ -81,14 +75,6 @@ class LivePlatform : public PlatformBase {
                          DefaultWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) NoDisplay();
     NoteTiming("window");
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    NoteTiming("renderer");
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_ == nullptr) NoDisplay();
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 320, 200);
-    if (texture_ == nullptr) NoDisplay();
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     Present();
     NoteTiming("first-present");
   }
@@ -101,13 +87,7 @@ class LivePlatform : public PlatformBase {
     }
     breakLine_ = linePending_;
     if (window_ == nullptr) return;
-    if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    sharp_ = nullptr;
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -210,47 +190,33 @@ class LivePlatform : public PlatformBase {
     }
   }
 
+  // The window's own surface, drawn by the CPU: no 3D driver to start or to feed.
   void Present() {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
     std::array<std::uint32_t, 256> colours{};
     for (int i = 0; i < 256; ++i) {
-      colours[i] = 0xFF000000u | DacLevelToByte(Dac()[3 * i]) << 16 |
-                   DacLevelToByte(Dac()[3 * i + 1]) << 8 | DacLevelToByte(Dac()[3 * i + 2]);
+      colours[i] = SDL_MapRGB(surface->format, DacLevelToByte(Dac()[3 * i]),
+                              DacLevelToByte(Dac()[3 * i + 1]), DacLevelToByte(Dac()[3 * i + 2]));
     }
-    for (int y = 0; y < 200; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-      for (int x = 0; x < 320; ++x) row[x] = colours[ScreenFrame()[y * 320 + x]];
+    if (surface->format->BytesPerPixel == 4) {
+      if (SDL_LockSurface(surface) != 0) return;
+      scaler_.Draw(ScreenFrame().data(), colours, static_cast<std::uint32_t*>(surface->pixels),
+                   surface->pitch / 4, surface->w, surface->h);
+      SDL_UnlockSurface(surface);
+    } else {
+      std::vector<std::uint32_t> pixels(static_cast<std::size_t>(surface->w) * surface->h);
+      for (auto& c : colours) {
+        std::uint8_t r, g, b;
+        SDL_GetRGB(c, surface->format, &r, &g, &b);
+        c = 0xFF000000u | r << 16 | g << 8 | b;
+      }
+      scaler_.Draw(ScreenFrame().data(), colours, pixels.data(), surface->w, surface->w,
+                   surface->h);
+      SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                        surface->w * 4, surface->format->format, surface->pixels, surface->pitch);
     }
-    SDL_UnlockTexture(texture_);
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    const SDL_Rect target = Letterbox(w, h);
-    SDL_Texture* sharp = SharpenedFrame(target);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, sharp ? sharp : texture_, nullptr, &target);
-    SDL_RenderPresent(renderer_);
-  }
-
-  // Sharp scaling: whole-pixel blocks at the next integer size up, smoothed down from
-  // there, so every pixel keeps its shape without the uneven columns of plain nearest.
-  SDL_Texture* SharpenedFrame(const SDL_Rect& target) {
-    const int sx = (target.w + 319) / 320, sy = (target.h + 199) / 200;
-    if (sharp_ == nullptr || sharpX_ != sx || sharpY_ != sy) {
-      if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
-      sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                 320 * sx, 200 * sy);
-      if (sharp_ == nullptr) return nullptr;
-      SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
-      sharpX_ = sx;
-      sharpY_ = sy;
-    }
-    if (SDL_SetRenderTarget(renderer_, sharp_) != 0) return nullptr;
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    return sharp_;
+    SDL_UpdateWindowSurface(window_);
   }
 
   Clock::time_point start_;
@@ -258,10 +224,7 @@ class LivePlatform : public PlatformBase {
   bool linePending_ = false;
   bool breakLine_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  SDL_Texture* sharp_ = nullptr;
-  int sharpX_ = 0, sharpY_ = 0;
+  SharpScaler scaler_;
 };
 
 }  // namespace

@@ -1,0 +1,96 @@
+#include "platform/sharp_scaler.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int SourceWidth = 320, SourceHeight = 200;
+
+// Per 8-bit channel: a * w / 256 + b * (256 - w) / 256.
+std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+  if (w == 256) return a;
+  const std::uint32_t v = 256 - w;
+  const std::uint32_t rb = ((a & 0x00FF00FFu) * w + (b & 0x00FF00FFu) * v) >> 8;
+  const std::uint32_t ag = ((a >> 8) & 0x00FF00FFu) * w + ((b >> 8) & 0x00FF00FFu) * v;
+  return (rb & 0x00FF00FFu) | (ag & 0xFF00FF00u);
+}
+
+}  // namespace
+
+Box Letterbox(int width, int height) {
+  int w = width, h = width * 3 / 4;
+  if (h > height) {
+    h = height;
+    w = height * 4 / 3;
+  }
+  return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+// Output pixel i covers source [i * n / length, (i + 1) * n / length); in 1/256ths.
+std::vector<SharpScaler::Tap> SharpScaler::Taps(int sourceLength, int length) {
+  std::vector<Tap> taps(static_cast<std::size_t>(length));
+  for (int i = 0; i < length; ++i) {
+    const long begin = 256L * i * sourceLength / length;
+    const long end = 256L * (i + 1) * sourceLength / length;
+    const long first = std::min<long>(begin / 256, sourceLength - 1);
+    const long edge = (first + 1) * 256;
+    // Shrinking, or no edge inside the pixel: the one source pixel under its middle.
+    if (length < sourceLength || end <= edge || first + 1 >= sourceLength) {
+      taps[i] = {static_cast<std::uint16_t>(std::min<long>((begin + end) / 512, sourceLength - 1)),
+                 256};
+    } else {
+      taps[i] = {static_cast<std::uint16_t>(first),
+                 static_cast<std::uint16_t>((edge - begin) * 256 / (end - begin))};
+    }
+  }
+  return taps;
+}
+
+void SharpScaler::Plan(const Box& box) {
+  if (box == box_ && !columns_.empty()) return;
+  box_ = box;
+  columns_ = Taps(SourceWidth, box.width);
+  rows_ = Taps(SourceHeight, box.height);
+  scaledRow_.resize(static_cast<std::size_t>(box.width));
+  nextRow_.resize(static_cast<std::size_t>(box.width));
+}
+
+void SharpScaler::Draw(const std::uint8_t* frame, const std::array<std::uint32_t, 256>& colours,
+                       std::uint32_t* out, int pitch, int width, int height) {
+  const Box box = Letterbox(width, height);
+  for (int y = 0; y < height; ++y) {
+    std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
+    if (y < box.y || y >= box.y + box.height) {
+      std::fill_n(row, width, 0u);
+    } else {
+      std::fill_n(row, box.x, 0u);
+      std::fill(row + box.x + box.width, row + width, 0u);
+    }
+  }
+  if (box.width <= 0 || box.height <= 0) return;
+  Plan(box);
+  auto scale = [&](int sourceRow, std::vector<std::uint32_t>& into) {
+    const std::uint8_t* src = frame + sourceRow * SourceWidth;
+    for (int x = 0; x < box.width; ++x) {
+      const Tap t = columns_[x];
+      into[x] = t.weight == 256 ? colours[src[t.first]]
+                                : Mix(colours[src[t.first]], colours[src[t.first + 1]], t.weight);
+    }
+  };
+  int scaled = -1;
+  for (int y = 0; y < box.height; ++y) {
+    const Tap t = rows_[y];
+    if (scaled != t.first) {
+      scale(t.first, scaledRow_);
+      scaled = t.first;
+    }
+    std::uint32_t* row = out + static_cast<std::ptrdiff_t>(box.y + y) * pitch + box.x;
+    if (t.weight == 256) {
+      std::memcpy(row, scaledRow_.data(), scaledRow_.size() * sizeof(std::uint32_t));
+    } else {
+      scale(t.first + 1, nextRow_);
+      for (int x = 0; x < box.width; ++x) row[x] = Mix(scaledRow_[x], nextRow_[x], t.weight);
+    }
+  }
+}

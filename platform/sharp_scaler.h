@@ -1,0 +1,37 @@
+#pragma once
+// The 320x200 index frame, looked up in the DAC, scaled to a 4:3 box of any size with
+// sharp scaling: every output pixel takes its one source pixel, and only the pixels a
+// source edge passes through mix the two neighbours by how much of each they cover.
+// Done on the CPU into 32-bit pixels, so showing a frame needs no 3D driver.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+struct Box {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Box&) const = default;
+};
+
+// The largest 4:3 box centred in a width x height area: pixels 1.2 times as high as wide.
+Box Letterbox(int width, int height);
+
+class SharpScaler {
+ public:
+  // colours: the 256 palette entries as 32-bit pixels of 8-bit channels.
+  // out: the whole target, pitch in pixels; the box is drawn, everything else is black.
+  void Draw(const std::uint8_t* frame, const std::array<std::uint32_t, 256>& colours,
+            std::uint32_t* out, int pitch, int width, int height);
+
+ private:
+  struct Tap {
+    std::uint16_t first;   // source pixel
+    std::uint16_t weight;  // of the first, out of 256; the rest goes to first + 1
+  };
+  void Plan(const Box& box);
+  static std::vector<Tap> Taps(int sourceLength, int length);
+
+  Box box_{};
+  std::vector<Tap> columns_, rows_;
+  std::vector<std::uint32_t> scaledRow_, nextRow_;
+};
