@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "fx/tables.h"
 #include "picture/picture_file.h"
 #include "scenes/scenes.h"
 #include "show/music_sync.h"
@@ -46,7 +47,7 @@ class WordMontageTest : public SceneMachine {
     std::vector<picture_codec::Picture> pictures(20);
     for (int i = 0; i < 20; ++i) pictures[i].pixels.fill(static_cast<std::uint8_t>(i + 2));
     WritePictures("data.000", pictures);
-    ShowPalette(TitleRamp());
+    ShowPalette(TitleRamp);
     machine().OnFrame([this] {
       Frame ink = FrameOf(Screen);
       for (std::uint8_t& p : ink) p = p >= FirstTextColour ? p : 0;
@@ -54,7 +55,6 @@ class WordMontageTest : public SceneMachine {
                        MusicInfo != nullptr ? *MusicInfo : MusicInformation{}});
     });
   }
-  static Palette TitleRamp() { return TargetPalette; }
 
   // Picture k of the scene carries picture k mod 20 of the file, its word and its flash.
   void ExpectLoopingPasses() {
