@@ -35,13 +35,14 @@ constexpr int FirstTextColour = 47;
 class WordMontageTest : public SceneMachine {
  protected:
   struct Seen {
-    int picture;  // a flat picture settles one below its value under the blur
+    int picture;  // its number in the file, read from its middle
     Frame ink;    // the text colours on the screen, everything else 0
     int flash;    // red of DAC entry 0
     MusicInformation poll;
   };
 
-  // data.000: picture i all of value i + 1, below the text colours.
+  // data.000: picture n (from 1) all of value n + 1, which the blur settles at n, below
+  // the text colours.
   void Start(const s3m::Song& song, VirtualOptions options = {}) {
     StartScenes(song, options);
     std::vector<picture_codec::Picture> pictures(20);
