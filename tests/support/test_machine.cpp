@@ -26,14 +26,6 @@ void TestMachine::TearDown() {
   std::filesystem::remove_all(dir_);
 }
 
-VirtualPlatform& TestMachine::Install(VirtualOptions options) {
-  options.dataDirectory = dir_.string();
-  SetMachine(nullptr);
-  machine_ = std::make_unique<VirtualPlatform>(options);
-  SetMachine(machine_.get());
-  return *machine_;
-}
-
 void TestMachine::WriteData(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(dir_ / name, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),

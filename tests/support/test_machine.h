@@ -16,8 +16,17 @@ class TestMachine : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // A fresh machine; options.dataDirectory is set to this test's folder.
-  VirtualPlatform& Install(VirtualOptions options = {});
+  // A fresh machine of type P; options.dataDirectory is set to this test's folder.
+  template <typename P = VirtualPlatform>
+  P& Install(VirtualOptions options = {}) {
+    options.dataDirectory = dir_.string();
+    SetMachine(nullptr);
+    auto platform = std::make_unique<P>(options);
+    P& installed = *platform;
+    machine_ = std::move(platform);
+    SetMachine(machine_.get());
+    return installed;
+  }
   VirtualPlatform& machine() { return *machine_; }
   const std::filesystem::path& dataDirectory() const { return dir_; }
 

@@ -13,6 +13,16 @@ s3m::Song Silent(std::vector<std::uint8_t> orders, int patterns, std::uint8_t sp
   return song;
 }
 
+s3m::Song PositionRows(const std::vector<int>& rows, std::uint8_t speed, std::uint8_t tempo) {
+  std::vector<std::uint8_t> orders;
+  for (std::size_t i = 0; i < rows.size(); ++i) orders.push_back(static_cast<std::uint8_t>(i));
+  s3m::Song song = Silent(orders, static_cast<int>(rows.size()), speed, tempo);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i] < s3m::Rows) song.patterns[i].cells[rows[i] - 1][0].effect = s3m::PatternBreak;
+  }
+  return song;
+}
+
 double RowSeconds(std::uint8_t speed, std::uint8_t tempo) {
   return speed * 2.5 / tempo;
 }

@@ -12,6 +12,11 @@ namespace test_songs {
 s3m::Song Silent(std::vector<std::uint8_t> orders, int patterns = 1, std::uint8_t speed = 1,
                  std::uint8_t tempo = 250);
 
+// A silent song whose order positions play the given numbers of rows (1 to 64), one
+// pattern each; a shorter pattern ends with a pattern break.
+s3m::Song PositionRows(const std::vector<int>& rows, std::uint8_t speed = 1,
+                       std::uint8_t tempo = 250);
+
 // Seconds one row of such a song lasts.
 double RowSeconds(std::uint8_t speed = 1, std::uint8_t tempo = 250);
 
