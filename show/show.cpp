@@ -12,8 +12,6 @@
 #include "show/scene_sequence.h"
 #include "show/scene_state.h"
 
-namespace {
-
 void StartUp() {
   Platform& machine = Machine();
   machine.WriteConsole("Lataa... Laskee... Tutkii... Purkaa... Odota.");
@@ -34,6 +32,8 @@ void StartUp() {
   for (int i = 0; i <= 255; ++i) SetPaletteEntry(i, 0, 0, 0);
   StartMusic("data.002");
 }
+
+namespace {
 
 void PlayScenes() {
   for (const Scene& scene : SceneSequence()) {

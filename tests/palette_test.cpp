@@ -88,7 +88,7 @@ TEST_F(PaletteTest, EscHeldAbortsBeforeAnyComponentChanges) {
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->code, 0);
   EXPECT_EQ(CurrentPalette[0], 0);
-  EXPECT_EQ(machine().Console(), "Mixi? Oi, mixi? Mixi kezkeydid?\n");
+  EXPECT_EQ(machine().Console(), FarewellLine);
 }
 
 }  // namespace

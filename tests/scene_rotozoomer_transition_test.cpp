@@ -160,7 +160,7 @@ TEST_F(RotozoomerTest, EndsOnlyAtPositionNineExactly) {
   const auto exit = ExitOf(PlayRotozoomer);
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->code, 0);
-  EXPECT_EQ(machine().Console(), "Mixi? Oi, mixi? Mixi kezkeydid?\n");
+  EXPECT_EQ(machine().Console(), std::string(LoadingLine) + FarewellLine);
   std::vector<int> positions;
   for (const Seen& s : seen_) {
     if (positions.empty() || positions.back() != s.poll.Position)

@@ -92,7 +92,7 @@ TEST_F(WordMontageTest, MarkIsOnlyInPositionOneAndWithoutItThePassesLoopOn) {
   const auto exit = ExitOf(PlayWordMontage);
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->code, 0);
-  EXPECT_EQ(machine().Console(), "Mixi? Oi, mixi? Mixi kezkeydid?\n");
+  EXPECT_EQ(machine().Console(), std::string(LoadingLine) + FarewellLine);
   EXPECT_EQ(seen_.size(), 80u);
   ExpectLoopingPasses();
   int lateRowsSeen = 0;

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr const char* LoadingLine = "Lataa... Laskee... Tutkii... Purkaa... Odota.";
-
 class ShowExitTest : public TestMachine {
  protected:
   void ExpectAllClosed() {

@@ -69,7 +69,7 @@ TEST_F(WaitsTest, UnreachableConditionsWaitForEsc) {
     ASSERT_TRUE(exit.has_value());
     EXPECT_EQ(exit->code, 0);
     EXPECT_EQ(machine().Now(), 9 * TicksPerSecond);
-    EXPECT_EQ(machine().Console(), "Mixi? Oi, mixi? Mixi kezkeydid?\n");
+    EXPECT_EQ(machine().Console(), std::string(LoadingLine) + FarewellLine);
   }
 }
 

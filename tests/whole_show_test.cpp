@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr const char* LoadingLine = "Lataa... Laskee... Tutkii... Purkaa... Odota.";
-constexpr const char* Farewell = "Mixi? Oi, mixi? Mixi kezkeydid?\n";
-
 const std::vector<std::string> SceneOrder = {
     "PlayOpeningTitles", "PlayWordMontage",       "PlayTruthCards",    "PlayMirrorMorph",
     "PlayRotozoomer",    "PlayPaletteTransition", "PlayQuestionTexts", "PlayPictureAnimation",
@@ -59,7 +56,7 @@ TEST_F(WholeShowTest, PlaysEverySceneInOrderAndEndsSilentlyWithEscHeardInEach) {
     std::vector<Played> aborted;
     const Ticks escAt = (played[i].start + sceneEnd) / 2;
     EXPECT_EQ(Run({.escAt = escAt}, aborted), 0);
-    EXPECT_EQ(machine().Console(), std::string(LoadingLine) + Farewell);
+    EXPECT_EQ(machine().Console(), std::string(LoadingLine) + FarewellLine);
     ASSERT_FALSE(aborted.empty());
     EXPECT_EQ(aborted.back().name, played[i].name);
     EXPECT_LT(Seconds(machine().Now() - escAt), 0.2);  // Esc is heard within a frame or a step

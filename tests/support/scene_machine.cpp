@@ -41,12 +41,6 @@ FramedPlatform& SceneMachine::StartScenes(const s3m::Song& song, VirtualOptions 
   FramedPlatform& platform = Install<FramedPlatform>(options);
   WriteSong(song);
   StartShowState();
-  BuildTables();
-  GetRomFont();
-  CurrentPalette.fill(0);
-  TargetPalette = TitleRamp;
-  LeaveFlag = false;
-  FlashCounter = 3;
   FrameIndex = 0;
   return platform;
 }

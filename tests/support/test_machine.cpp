@@ -5,6 +5,7 @@
 #include "gfx/buffers.h"
 #include "show/keyboard.h"
 #include "show/music_sync.h"
+#include "show/show.h"
 
 void TestMachine::SetUp() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -33,12 +34,7 @@ void TestMachine::WriteData(const std::string& name, const std::vector<std::uint
 }
 
 void TestMachine::StartShowState() {
-  AllocateBuffers();
-  Machine().Music().MusicInit();
-  KeyState.fill(0);
-  InstallKeyboardHandler();
-  SetGraphicsMode();
-  StartMusic("data.002");
+  StartUp();
 }
 
 double Seconds(Ticks ticks) {

@@ -33,7 +33,7 @@ class TestMachine : public ::testing::Test {
   void WriteData(const std::string& name, const std::vector<std::uint8_t>& bytes);
   void WriteSong(const s3m::Song& song) { WriteData("data.002", s3m::WriteModule(song)); }
 
-  // Start-up's buffers, the music kit and the song of data.002, as the scenes find them.
+  // Start-up as the show runs it, with the song of data.002 playing.
   void StartShowState();
   // Runs f and returns the program exit it ended with, if any.
   template <typename F>
@@ -52,3 +52,6 @@ class TestMachine : public ::testing::Test {
 };
 
 double Seconds(Ticks ticks);
+
+inline constexpr const char* LoadingLine = "Lataa... Laskee... Tutkii... Purkaa... Odota.";
+inline constexpr const char* FarewellLine = "Mixi? Oi, mixi? Mixi kezkeydid?\n";
