@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/sharp_scaler.h"
+
+namespace {
+
+TEST(LetterboxTest, LargestCentredFourByThreeBox) {
+  struct Case {
+    int width, height;
+    Box expected;
+  };
+  const Case cases[] = {
+      {960, 720, {0, 0, 960, 720}},
+      {1200, 600, {200, 0, 800, 600}},
+      {640, 800, {0, 160, 640, 480}},
+      {1280, 1024, {0, 32, 1280, 960}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Letterbox(c.width, c.height), c.expected) << c.width << "x" << c.height;
+  }
+}
+
+class SharpScalerTest : public ::testing::Test {
+ protected:
+  SharpScalerTest() : frame(64000) {
+    for (int i = 0; i < 256; ++i) colours[i] = 0xFF000000u | i << 16 | i << 8 | i;
+  }
+  std::vector<std::uint32_t> Draw(int width, int height) {
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height, 0x12345678u);
+    scaler.Draw(frame.data(), colours, out.data(), width, width, height);
+    return out;
+  }
+  std::vector<std::uint8_t> frame;
+  std::array<std::uint32_t, 256> colours{};
+  SharpScaler scaler;
+};
+
+TEST_F(SharpScalerTest, WholeFactorsRepeatEveryPixelExactly) {
+  for (int i = 0; i < 64000; ++i) frame[i] = static_cast<std::uint8_t>(i * 7 + i / 320);
+  const auto out = Draw(1600, 1200);  // 5 x 6 per pixel
+  for (int y = 0; y < 1200; y += 7) {
+    for (int x = 0; x < 1600; x += 3) {
+      ASSERT_EQ(out[y * 1600 + x], colours[frame[(y / 6) * 320 + x / 5]]) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(SharpScalerTest, OnlyEdgePixelsMixAndTheBarsAreBlack) {
+  for (int i = 0; i < 64000; ++i) frame[i] = (i / 320) % 2 == 0 ? 0 : 200;  // striped rows
+  const auto out = Draw(1200, 600);  // box 800x600 at x = 200: 2.5 x 3 per pixel
+  EXPECT_EQ(out[0], 0u);
+  EXPECT_EQ(out[599 * 1200 + 1199], 0u);
+  int mixed = 0;
+  for (int y = 0; y < 600; ++y) {
+    const std::uint32_t c = out[y * 1200 + 600];
+    EXPECT_EQ(c, colours[(y / 3) % 2 == 0 ? 0 : 200]) << "row " << y;  // 3 rows per row
+    for (int x = 200; x < 1000; ++x) {
+      const std::uint32_t v = out[y * 1200 + x];
+      if (v != colours[0] && v != colours[200]) ++mixed;
+    }
+  }
+  EXPECT_EQ(mixed, 0);  // horizontal edges fall between equal pixels here
+}
+
+TEST_F(SharpScalerTest, AColumnEdgeInsideAnOutputPixelMixesByCoverage) {
+  for (int i = 0; i < 64000; ++i) frame[i] = i % 2 == 0 ? 0 : 200;  // striped columns
+  const auto out = Draw(800, 600);  // 2.5 output pixels per source pixel
+  EXPECT_EQ(out[0], colours[0]);
+  EXPECT_EQ(out[1], colours[0]);
+  EXPECT_NEAR(static_cast<int>(out[2] & 0xFF), 100, 1);  // half of each
+  EXPECT_EQ(out[3], colours[200]);
+}
+
+}  // namespace
