@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "fx/tables.h"
@@ -63,10 +64,14 @@ class LateSceneMachine : public TestMachine {
     machine().OnShown([this](Ticks from, Ticks to) { Record(from, to); });
   }
 
-  void WritePictures(const std::string& name, const std::vector<picture_codec::Picture>& pictures) {
+  // Each picture in the given format, or in the smallest; raw pictures encode fastest.
+  static constexpr int RawFormat = 9, RawFormatWithPalette = 8;
+  void WritePictures(const std::string& name, const std::vector<picture_codec::Picture>& pictures,
+                     std::optional<int> format = std::nullopt) {
     std::vector<std::uint8_t> file;
     for (const picture_codec::Picture& picture : pictures) {
-      const std::vector<std::uint8_t> bytes = picture_codec::EncodeSmallest(picture);
+      const std::vector<std::uint8_t> bytes =
+          format ? picture_codec::Encode(picture, *format) : picture_codec::EncodeSmallest(picture);
       file.insert(file.end(), bytes.begin(), bytes.end());
     }
     WriteData(name, file);
