@@ -92,23 +92,6 @@ class LateSceneMachine : public TestMachine {
     return changes;
   }
 
-  static Frame Page(const std::vector<TextAt>& lines) {
-    std::array<std::uint8_t, BlockSize> page{};
-    for (const TextAt& line : lines) {
-      DrawText(static_cast<std::int16_t>(line.x), static_cast<std::int16_t>(line.y), line.text,
-               page.data());
-    }
-    Frame frame;
-    std::copy_n(page.begin(), FrameSize, frame.begin());
-    return frame;
-  }
-
-  static Frame Contents(Buffer buffer) {
-    Frame frame;
-    std::copy_n(buffer, FrameSize, frame.begin());
-    return frame;
-  }
-
   std::vector<Shown> film;
 
  private:
@@ -129,6 +112,24 @@ class LateSceneMachine : public TestMachine {
 
   std::shared_ptr<const Frame> screenNow_;
 };
+
+// A frame with the texts drawn on black.
+inline Frame Page(const std::vector<TextAt>& lines) {
+  std::array<std::uint8_t, BlockSize> page{};
+  for (const TextAt& line : lines) {
+    DrawText(static_cast<std::int16_t>(line.x), static_cast<std::int16_t>(line.y), line.text,
+             page.data());
+  }
+  Frame frame;
+  std::copy_n(page.begin(), FrameSize, frame.begin());
+  return frame;
+}
+
+inline Frame Contents(Buffer buffer) {
+  Frame frame;
+  std::copy_n(buffer, FrameSize, frame.begin());
+  return frame;
+}
 
 inline picture_codec::Picture UniformPicture(std::uint8_t value) {
   picture_codec::Picture picture;
