@@ -88,13 +88,17 @@ TEST_F(GreetingsTest, NamesFlashThreeFramesEachOverShiftingColoursInTheirWindow)
       if (expected == 2 || expected == 18) expected = NoText;
     }
     EXPECT_EQ(GreetingShown(*frame.screen), expected);
-    if (frame.position == 17) ++blurs;
+    // The overlay near a corner of its block, blurred on the frames before that were at 17.
+    EXPECT_EQ(frame.Pixel(201, 151), 1 + (overlay[151 * FrameWidth + 201] >> 2));
+    if (frame.position == 17) {
+      BlurBuffer(overlay.data());
+      ++blurs;
+    }
   }
   EXPECT_GT(textFrames, 57);
 
   // The overlay dissolves only while position 17 plays, one blur a frame.
-  ASSERT_GT(blurs, 0);
-  for (int i = 0; i < blurs; ++i) BlurBuffer(overlay.data());
+  EXPECT_GT(blurs, 0);
   EXPECT_TRUE(std::equal(Buffer1, Buffer1 + FrameSize, overlay.begin()));
   EXPECT_EQ(film.back().dac, Palette{});
   EXPECT_EQ(CurrentPalette, Palette{});
