@@ -68,14 +68,13 @@ TEST_F(QuestionTextsTest, LinesChangeOnTheirRowsOrAtOnceWhenTheRowHasPassed) {
     Play(PlayQuestionTexts);
 
     const std::vector<Shown> changes = ScreenChanges();
-    const std::vector<Change>& expected = c.changes;
-    ASSERT_EQ(changes.size(), expected.size());
+    ASSERT_EQ(changes.size(), c.changes.size());
     for (std::size_t i = 0; i < changes.size(); ++i) {
       SCOPED_TRACE(testing::Message() << "change " << i);
-      const Frame& page = *expected[i].page;
+      const Frame& page = *c.changes[i].page;
       EXPECT_TRUE(*changes[i].screen == WithoutSpill(page));
       EXPECT_EQ(changes[i].position, 9);
-      EXPECT_EQ(changes[i].row, expected[i].row);
+      EXPECT_EQ(changes[i].row, c.changes[i].row);
     }
     EXPECT_EQ(MusicInfo->Position, 10);
     EXPECT_EQ(MusicInfo->Row, 0);

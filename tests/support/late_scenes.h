@@ -45,6 +45,7 @@ class LateSceneMachine : public TestMachine {
     GetRomFont();
   }
   void TearDown() override {
+    GetRomFont();  // a test may have drawn with a font of its own
     CloseAllPictureFiles();
     TestMachine::TearDown();
   }
