@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "fx/tables.h"
 #include "scenes/scenes.h"
 #include "show/show.h"
 #include "tests/support/late_scenes.h"
@@ -41,10 +42,9 @@ TEST_F(ClosingTextsTest, PagesChangeOnTheirBeatsAndTheLastWaitLooksAtTheRowOnly)
        {24, 0},
        {25, 32}},
   };
-  const Frame pear = Page(PearLines), credits = Page(Credits), end = Page(End);
+  const Frame pear = TextFrame(PearLines), credits = TextFrame(Credits), end = TextFrame(End);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Install();
     Start(test_songs::Silent(std::vector<std::uint8_t>(27, 0), 1, c.speed, c.tempo));
     WaitPosition(22);
     WaitRow(58);
@@ -81,16 +81,17 @@ TEST_F(ClosingTextsTest, ShowShutsDownWithExitCodeZeroWhenTheLastWaitEnds) {
   song.orders[24] = 1;
   song.patterns[1].cells[20][0] = {.effect = s3m::PatternBreak, .info = 0x00};
   WriteSong(song);
+  VirtualPlatform& show = Install();
   std::string lastScene;
-  machine().OnScene([&](const char* name, Ticks) {
+  show.OnScene([&](const char* name, Ticks) {
     if (name != nullptr) lastScene = name;
   });
 
   EXPECT_EQ(RunShow(), 0);
   EXPECT_EQ(lastScene, "PlayClosingTexts");
-  EXPECT_EQ(machine().Console(), "Lataa... Laskee... Tutkii... Purkaa... Odota.");
-  EXPECT_FALSE(machine().GraphicsMode());
-  EXPECT_NEAR(Seconds(machine().Now()), (24 * 64 + 21 + 32) * 0.120, 0.007);
+  EXPECT_EQ(show.Console(), "Lataa... Laskee... Tutkii... Purkaa... Odota.");
+  EXPECT_FALSE(show.GraphicsMode());
+  EXPECT_NEAR(Seconds(show.Now()), (24 * 64 + 21 + 32) * 0.120, 0.007);
 }
 
 }  // namespace

@@ -38,9 +38,7 @@ class FlashWarpsTest : public LateSceneMachine {
     std::fill(source.begin() + FrameSize, source.end(), margin);
     WarpBuffer(source.data(), destination.data(), 0, 319, 20, 179, *block.tx, *block.ty, block.form,
                k);
-    Frame frame;
-    std::copy_n(destination.begin(), FrameSize, frame.begin());
-    return frame;
+    return FrameOf(destination.data());
   }
 
   // As the greetings leave it, with junk wherever the scene must not let it through.
@@ -60,7 +58,7 @@ class FlashWarpsTest : public LateSceneMachine {
     ShowPalette(CurrentPalette);
   }
 
-  Frame picture_, closing_;
+  Frame picture_ = Frame(FrameSize), closing_ = Frame(FrameSize);
 };
 
 TEST_F(FlashWarpsTest, EachBlockFlashesWhiteAndWarpsFromPhaseZeroBetweenBlackBars) {
@@ -108,8 +106,8 @@ TEST_F(FlashWarpsTest, EachBlockFlashesWhiteAndWarpsFromPhaseZeroBetweenBlackBar
   EXPECT_EQ(CurrentPalette, Palette{});
   EXPECT_EQ(MusicInfo->Position, 22);
   EXPECT_EQ(MusicInfo->Row, 56);
-  EXPECT_EQ(Contents(Screen), closing_);
-  EXPECT_EQ(Contents(Buffer0), picture_);
+  EXPECT_TRUE(FrameOf(Screen) == closing_);
+  EXPECT_TRUE(FrameOf(Buffer0) == picture_);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ int GreetingShown(const Frame& frame) {
   const InkMask ink = OddColumnInk(frame, 1);
   if (std::none_of(ink.begin(), ink.end(), [](bool b) { return b; })) return NoText;
   for (std::size_t e = 0; e < Greetings.size(); ++e) {
-    if (OddColumnInk(Page({Greetings[e]}), 0) == ink) return static_cast<int>(e);
+    if (OddColumnInk(TextFrame({Greetings[e]}), 0) == ink) return static_cast<int>(e);
   }
   return UnknownText;
 }

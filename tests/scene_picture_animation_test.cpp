@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "fx/tables.h"
+#include "picture/picture_file.h"
 #include "scenes/scenes.h"
 #include "show/scene_state.h"
 #include "tests/support/late_scenes.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "picture/picture_file.h"
 #include "scenes/scenes.h"
 #include "tests/support/late_scenes.h"
 
@@ -32,10 +33,10 @@ class PictureSetTest : public LateSceneMachine {
 
 TEST_F(PictureSetTest, KeepsThePicturesAndPalettesOfTheClosingScenes) {
   Enter(13, 50);
-  EXPECT_EQ(Contents(Buffer1), Still(2).pixels);
-  EXPECT_EQ(Contents(Buffer5), Still(2).pixels);
-  EXPECT_EQ(Contents(Buffer0), Still(3).pixels);
-  EXPECT_EQ(Contents(Buffer4), Still(4).pixels);
+  EXPECT_TRUE(std::equal(Buffer1, Buffer1 + FrameSize, Still(2).pixels.begin()));
+  EXPECT_TRUE(std::equal(Buffer5, Buffer5 + FrameSize, Still(2).pixels.begin()));
+  EXPECT_TRUE(std::equal(Buffer0, Buffer0 + FrameSize, Still(3).pixels.begin()));
+  EXPECT_TRUE(std::equal(Buffer4, Buffer4 + FrameSize, Still(4).pixels.begin()));
   EXPECT_EQ(SparePalette1, *Still(2).palette);
   EXPECT_EQ(SparePalette2, *Still(4).palette);
   Palette greetings = *Still(3).palette;
@@ -45,7 +46,7 @@ TEST_F(PictureSetTest, KeepsThePicturesAndPalettesOfTheClosingScenes) {
   EXPECT_EQ(CurrentPalette, greetings);
   EXPECT_EQ(PictureSlots[2].file, nullptr);
   // The pause shows entry 0 of that palette over a black screen.
-  const Frame black{};
+  const Frame black(FrameSize, 0);
   for (const Shown& shown : film) {
     EXPECT_EQ(*shown.screen, black);
     EXPECT_EQ(shown.dac, greetings);
@@ -67,7 +68,6 @@ TEST_F(PictureSetTest, WaitEndsWithinPositionFourteenOrWhenItComesRoundAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "entered at " << c.position << ", " << c.row);
-    Install();
     Enter(c.position, c.row);
     EXPECT_EQ(MusicInfo->Position, 14);
     EXPECT_EQ(MusicInfo->Row, c.rowAtEnd);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fx/tables.h"
 #include "scenes/scenes.h"
 #include "show/scene_state.h"
 #include "tests/support/late_scenes.h"
@@ -38,8 +39,8 @@ class QuestionTextsTest : public LateSceneMachine {};
 TEST_F(QuestionTextsTest, LinesChangeOnTheirRowsOrAtOnceWhenTheRowHasPassed) {
   static const FontTable blockFont = BlockFont();
   RomFont = &blockFont;
-  const Frame first = Page({FirstQuestion}), second = Page({SecondQuestion}),
-              last = Page({LastQuestion}), black{};
+  const Frame first = TextFrame({FirstQuestion}), second = TextFrame({SecondQuestion}),
+              last = TextFrame({LastQuestion}), black(FrameSize, 0);
   ASSERT_TRUE(SpillsIntoLeftColumns(second));
   ASSERT_TRUE(SpillsIntoLeftColumns(last));
   ASSERT_FALSE(SpillsIntoLeftColumns(first));
@@ -60,8 +61,8 @@ TEST_F(QuestionTextsTest, LinesChangeOnTheirRowsOrAtOnceWhenTheRowHasPassed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "entered at row " << c.entryRow);
-    Install();
     Start(test_songs::Silent(std::vector<std::uint8_t>(12, 0), 1, 6, 125));
+    RomFont = &blockFont;
     WaitPosition(9);
     WaitRow(static_cast<std::int16_t>(c.entryRow));
     PlayPaletteTransition();
@@ -97,7 +98,7 @@ TEST_F(QuestionTextsTest, FadesFromWhiteAndLeavesTheRampOverBlackAndClearedBuffe
                           [](std::uint8_t level) { return level >= 62; }));
   const std::vector<Shown> changes = ScreenChanges();
   EXPECT_EQ(changes[1].dac, TitleRamp);
-  const Frame black{};
+  const Frame black(FrameSize, 0);
   const auto lastLine = std::find_if(film.rbegin(), film.rend(),
                                      [&](const Shown& shown) { return *shown.screen != black; });
   EXPECT_EQ(lastLine->dac, Palette{}) << "the last line fades out before the screen clears";

@@ -1,26 +1,13 @@
 #pragma once
-// One of the later scenes played on its own: the show's state as start-up leaves it, a
-// song whose rows the test sets, pictures the test writes, and a film of what the display
-// showed while the scene ran.
+// A scene machine with a film of everything the display showed while a scene ran: every
+// stretch of the clock, fades and waits included, with the music place last polled.
 
-#include <algorithm>
-#include <array>
-#include <cstring>
 #include <memory>
-#include <optional>
 #include <vector>
 
-#include "fx/tables.h"
-#include "gfx/buffers.h"
-#include "gfx/palette.h"
-#include "gfx/text.h"
-#include "picture/picture_file.h"
 #include "show/music_sync.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/scene_machine.h"
 #include "tests/support/test_songs.h"
-#include "tools/picture/encoder.h"
-
-using Frame = std::array<std::uint8_t, FrameSize>;
 
 // A stretch of the show's clock during which the display showed one screen through one
 // DAC, with the music place the show had polled last.
@@ -33,49 +20,29 @@ struct Shown {
   std::uint8_t Pixel(int x, int y) const { return (*screen)[y * FrameWidth + x]; }
 };
 
-struct TextAt {
-  int x, y;
-  Text text;
-};
-
-class LateSceneMachine : public TestMachine {
+class LateSceneMachine : public SceneMachine {
  protected:
   void SetUp() override {
-    TestMachine::SetUp();
+    SceneMachine::SetUp();
     GetRomFont();
   }
   void TearDown() override {
     GetRomFont();  // a test may have drawn with a font of its own
-    CloseAllPictureFiles();
-    TestMachine::TearDown();
+    SceneMachine::TearDown();
   }
 
-  // A song of `positions` empty patterns, rows of `rowMilliseconds` (a divisor of 2500).
+  static constexpr int RawFormat = 9, RawFormatWithPalette = 8;
+
+  // A song of `positions` empty patterns, rows of `rowMilliseconds` (10 to 78).
   static s3m::Song Song(int positions, int rowMilliseconds) {
     return test_songs::Silent(std::vector<std::uint8_t>(positions, 0), 1, 1,
                               static_cast<std::uint8_t>(2500 / rowMilliseconds));
   }
 
-  // Start-up's buffers and tables, and the song playing from its first row.
+  // The show as start-up leaves it, the song playing from its first row, the film rolling.
   void Start(const s3m::Song& song) {
     MusicInfo = nullptr;
-    WriteSong(song);
-    StartShowState();
-    BuildTables();
-    machine().OnShown([this](Ticks from, Ticks to) { Record(from, to); });
-  }
-
-  // Each picture in the given format, or in the smallest; raw pictures encode fastest.
-  static constexpr int RawFormat = 9, RawFormatWithPalette = 8;
-  void WritePictures(const std::string& name, const std::vector<picture_codec::Picture>& pictures,
-                     std::optional<int> format = std::nullopt) {
-    std::vector<std::uint8_t> file;
-    for (const picture_codec::Picture& picture : pictures) {
-      const std::vector<std::uint8_t> bytes =
-          format ? picture_codec::Encode(picture, *format) : picture_codec::EncodeSmallest(picture);
-      file.insert(file.end(), bytes.begin(), bytes.end());
-    }
-    WriteData(name, file);
+    StartScenes(song).OnShown([this](Ticks from, Ticks to) { Record(from, to); });
   }
 
   // The film starts with the scene.
@@ -98,10 +65,8 @@ class LateSceneMachine : public TestMachine {
  private:
   void Record(Ticks from, Ticks to) {
     const std::uint8_t* screen = machine().ScreenFrame().data();
-    if (screenNow_ == nullptr || std::memcmp(screenNow_->data(), screen, FrameSize) != 0) {
-      auto frame = std::make_shared<Frame>();
-      std::copy_n(screen, FrameSize, frame->begin());
-      screenNow_ = frame;
+    if (screenNow_ == nullptr || !std::equal(screenNow_->begin(), screenNow_->end(), screen)) {
+      screenNow_ = std::make_shared<const Frame>(FrameOf(screen));
     }
     Shown shown{from, to, screenNow_, machine().Dac()};
     if (MusicInfo != nullptr) {
@@ -113,24 +78,6 @@ class LateSceneMachine : public TestMachine {
 
   std::shared_ptr<const Frame> screenNow_;
 };
-
-// A frame with the texts drawn on black.
-inline Frame Page(const std::vector<TextAt>& lines) {
-  std::array<std::uint8_t, BlockSize> page{};
-  for (const TextAt& line : lines) {
-    DrawText(static_cast<std::int16_t>(line.x), static_cast<std::int16_t>(line.y), line.text,
-             page.data());
-  }
-  Frame frame;
-  std::copy_n(page.begin(), FrameSize, frame.begin());
-  return frame;
-}
-
-inline Frame Contents(Buffer buffer) {
-  Frame frame;
-  std::copy_n(buffer, FrameSize, frame.begin());
-  return frame;
-}
 
 inline picture_codec::Picture UniformPicture(std::uint8_t value) {
   picture_codec::Picture picture;

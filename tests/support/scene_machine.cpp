@@ -18,7 +18,7 @@ Frame FrameOf(const std::uint8_t* buffer) {
   return Frame(buffer, buffer + FrameSize);
 }
 
-Frame TextFrame(std::initializer_list<TextAt> texts) {
+Frame TextFrame(const std::vector<TextAt>& texts) {
   Frame frame(FrameSize, 0);
   for (const TextAt& t : texts) {
     DrawText(static_cast<std::int16_t>(t.x), static_cast<std::int16_t>(t.y), t.text, frame.data());
@@ -46,10 +46,12 @@ FramedPlatform& SceneMachine::StartScenes(const s3m::Song& song, VirtualOptions 
 }
 
 void SceneMachine::WritePictures(const std::string& name,
-                                 const std::vector<picture_codec::Picture>& pictures) {
+                                 const std::vector<picture_codec::Picture>& pictures,
+                                 std::optional<int> format) {
   std::vector<std::uint8_t> bytes;
   for (const picture_codec::Picture& picture : pictures) {
-    const std::vector<std::uint8_t> encoded = picture_codec::EncodeSmallest(picture);
+    const std::vector<std::uint8_t> encoded =
+        format ? picture_codec::Encode(picture, *format) : picture_codec::EncodeSmallest(picture);
     bytes.insert(bytes.end(), encoded.begin(), encoded.end());
   }
   WriteData(name, bytes);

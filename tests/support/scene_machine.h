@@ -4,7 +4,7 @@
 // on their own, to compare with the screen.
 
 #include <functional>
-#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,7 +37,7 @@ struct TextAt {
 // The first 64000 bytes of a buffer or of the screen.
 Frame FrameOf(const std::uint8_t* buffer);
 // The texts drawn onto a black frame.
-Frame TextFrame(std::initializer_list<TextAt> texts);
+Frame TextFrame(const std::vector<TextAt>& texts);
 // A palette whose 768 components all hold one level.
 Palette Flat(std::uint8_t level);
 
@@ -50,5 +50,7 @@ class SceneMachine : public TestMachine {
   FramedPlatform& StartScenes(const s3m::Song& song, VirtualOptions options = {});
   FramedPlatform& machine() { return static_cast<FramedPlatform&>(TestMachine::machine()); }
 
-  void WritePictures(const std::string& name, const std::vector<picture_codec::Picture>& pictures);
+  // Each picture in the given format, or in the smallest (slow to find for busy pictures).
+  void WritePictures(const std::string& name, const std::vector<picture_codec::Picture>& pictures,
+                     std::optional<int> format = std::nullopt);
 };
