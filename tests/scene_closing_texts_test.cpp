@@ -89,7 +89,7 @@ TEST_F(ClosingTextsTest, ShowShutsDownWithExitCodeZeroWhenTheLastWaitEnds) {
 
   EXPECT_EQ(RunShow(), 0);
   EXPECT_EQ(lastScene, "PlayClosingTexts");
-  EXPECT_EQ(show.Console(), "Lataa... Laskee... Tutkii... Purkaa... Odota.");
+  EXPECT_EQ(show.Console(), LoadingLine);
   EXPECT_FALSE(show.GraphicsMode());
   EXPECT_NEAR(Seconds(show.Now()), (24 * 64 + 21 + 32) * 0.120, 0.007);
 }
