@@ -185,8 +185,7 @@ void DecodeThresholdRuns(PictureSlot& slot, std::uint8_t threshold, Writer out) 
   }
 }
 
-// The reader and the writer are the loop's own locals, so that their counters stay in
-// registers.
+// Each loop owns its reader and writer, as locals no pixel store can reach.
 template <typename Writer>
 void DecodeRuns(PictureSlot& slot, PixelCoding coding, std::uint8_t key, Writer out) {
   if (coding == PixelCoding::MarkerRuns) {
