@@ -9,6 +9,7 @@
 #include <random>
 
 #include "picture/picture_file.h"
+#include "picture/picture_format.h"
 #include "platform/virtual_platform.h"
 #include "tools/picture/encoder.h"
 
@@ -24,7 +25,7 @@ picture_codec::Picture ShortRuns(int format) {
     const auto value = static_cast<std::uint8_t>(random() % 40);
     for (int run = 1 + random() % 24; run > 0 && n < FrameBytes; --run) picture.pixels[n++] = value;
   }
-  if (format == 0 || format == 1 || format == 4 || format == 5 || format == 8) {
+  if (FormatHasPalette(format)) {
     picture.palette.emplace();
     picture.palette->fill(33);
   }

@@ -35,30 +35,44 @@ PictureSlot* OpenSlot(int slot) {
   RuntimeError(error, "picture slot " + std::to_string(slot) + " " + what);
 }
 
-// The slot's read buffer while one picture is decoded. Its counters stay in locals, out
-// of reach of the pixel stores, and go back to the slot when the picture is done.
+// Reads the next bytes of the slot's file into its buffer, after `taken` bytes were
+// taken from it; returns how many came.
+int RefillSlot(PictureSlot& slot, int taken) {
+  slot.bufferStart += taken;
+  int count = 0;
+  const int error = ReadDataFile(slot.file, slot.bytes.data(), PictureReadSize, count);
+  if (error != 0) FileError(error, slot.name);
+  slot.ended = count == 0;
+  return count;
+}
+
+// The slot's read buffer while a part of a picture is read. Its cursors are locals that
+// no pixel store can reach, so they stay in registers; they go back to the slot at the end.
 class ByteSource {
  public:
   explicit ByteSource(PictureSlot& slot)
-      : slot_(slot), bytes_(slot.bytes.data()), next_(slot.next), count_(slot.count) {}
+      : slot_(slot), next_(slot.bytes.data() + slot.next), end_(slot.bytes.data() + slot.count) {}
   ~ByteSource() {
-    slot_.next = next_;
-    slot_.count = count_;
+    slot_.next = static_cast<int>(next_ - slot_.bytes.data());
+    slot_.count = static_cast<int>(end_ - slot_.bytes.data());
   }
   ByteSource(const ByteSource&) = delete;
   ByteSource& operator=(const ByteSource&) = delete;
 
   std::uint8_t Take() {
-    if (next_ < count_) [[likely]]
-      return bytes_[next_++];
-    return TakeFromNextRead();
+    if (next_ < end_) [[likely]]
+      return *next_++;
+    if (!slot_.ended) Refill();
+    if (next_ < end_) return *next_++;
+    ++slot_.pastEnd;
+    return EndOfFileByte;
   }
 
   void TakeBytes(std::uint8_t* to, int wanted) {
     while (wanted > 0 && !slot_.ended) {
-      if (next_ == count_) Refill();
-      const int taken = std::min(wanted, count_ - next_);
-      std::memcpy(to, bytes_ + next_, static_cast<std::size_t>(taken));
+      if (next_ == end_) Refill();
+      const int taken = std::min(wanted, static_cast<int>(end_ - next_));
+      std::memcpy(to, next_, static_cast<std::size_t>(taken));
       next_ += taken;
       to += taken;
       wanted -= taken;
@@ -72,80 +86,70 @@ class ByteSource {
 
  private:
   void Refill() {
-    slot_.bufferStart += count_;
-    next_ = 0;
-    const int error = ReadDataFile(slot_.file, bytes_, PictureReadSize, count_);
-    if (error != 0) FileError(error, slot_.name);
-    slot_.ended = count_ == 0;
-  }
-
-  std::uint8_t TakeFromNextRead() {
-    if (!slot_.ended) Refill();
-    if (next_ < count_) return bytes_[next_++];
-    ++slot_.pastEnd;
-    return EndOfFileByte;
+    const int count = RefillSlot(slot_, static_cast<int>(end_ - slot_.bytes.data()));
+    next_ = slot_.bytes.data();
+    end_ = next_ + count;
   }
 
   PictureSlot& slot_;
-  std::uint8_t* bytes_;
-  int next_, count_;
+  const std::uint8_t* next_;
+  const std::uint8_t* end_;
 };
 
 // Pixel n at position n. A run past the 64000th pixel goes on into the margin of a buffer
 // that owns one and stops at the end of the buffer's block.
 class RowWriter {
  public:
-  explicit RowWriter(Buffer buffer) : buffer_(buffer), limit_(WritableLength(buffer)) {}
-  int Count() const { return n_; }
-  void Put(std::uint8_t value) { buffer_[n_++] = value; }
+  explicit RowWriter(Buffer buffer)
+      : to_(buffer), frameEnd_(buffer + FrameSize), blockEnd_(buffer + WritableLength(buffer)) {}
+  bool Full() const { return to_ >= frameEnd_; }
+  void Put(std::uint8_t value) { *to_++ = value; }
   void PutRun(std::uint8_t value, int length) {
-    const int stored = std::clamp(limit_ - n_, 0, length);
-    std::memset(buffer_ + n_, value, static_cast<std::size_t>(stored));
-    n_ += length;
+    const auto stored = std::min(static_cast<std::ptrdiff_t>(length), blockEnd_ - to_);
+    std::memset(to_, value, static_cast<std::size_t>(stored));
+    to_ += stored;  // a run cut short at the end of the block has filled the frame
   }
 
  private:
-  Buffer buffer_;
-  int limit_;
-  int n_ = 0;
+  std::uint8_t* to_;
+  std::uint8_t* frameEnd_;
+  std::uint8_t* blockEnd_;
 };
 
 // Pixel n at ColumnOrderPosition(n); pixels past the 64000th have no place and are dropped.
 class ColumnWriter {
  public:
-  explicit ColumnWriter(Buffer buffer) : buffer_(buffer) {}
-  int Count() const { return n_; }
+  explicit ColumnWriter(Buffer buffer) : to_(buffer), lastRow_(buffer + FrameSize - FrameWidth) {}
+  bool Full() const { return left_ <= 0; }
   void Put(std::uint8_t value) {
-    buffer_[position_] = value;
-    Advance();
-    ++n_;
+    Store(value);
+    --left_;
   }
   void PutRun(std::uint8_t value, int length) {
-    const int stored = std::min(length, FrameSize - n_);
-    for (int i = 0; i < stored; ++i) {
-      buffer_[position_] = value;
-      Advance();
-    }
-    n_ += length;
+    for (int i = std::min(length, left_); i > 0; --i) Store(value);
+    left_ -= length;
   }
 
  private:
-  void Advance() {
-    position_ += FrameWidth;
-    if (++row_ == FrameHeight) {
-      row_ = 0;
-      position_ -= FrameSize - 1;  // from below the column to the top of the next
+  void Store(std::uint8_t value) {
+    *to_ = value;
+    if (to_ >= lastRow_) {
+      to_ -= FrameSize - FrameWidth - 1;  // from the foot of a column to the top of the next
+    } else {
+      to_ += FrameWidth;
     }
   }
 
-  Buffer buffer_;
-  int n_ = 0, row_ = 0, position_ = 0;
+  std::uint8_t* to_;
+  std::uint8_t* lastRow_;
+  int left_ = FrameSize;
 };
 
 // A code is read whole before the count is tested, so a run is always taken in full.
 template <typename Writer>
-void DecodeMarkerRuns(ByteSource& in, std::uint8_t marker, Writer& out) {
-  while (out.Count() < FrameSize) {
+void DecodeMarkerRuns(PictureSlot& slot, std::uint8_t marker, Writer out) {
+  ByteSource in(slot);
+  while (!out.Full()) {
     const std::uint8_t byte = in.Take();
     if (byte != marker) [[likely]] {
       out.Put(byte);
@@ -166,8 +170,9 @@ void DecodeMarkerRuns(ByteSource& in, std::uint8_t marker, Writer& out) {
 }
 
 template <typename Writer>
-void DecodeThresholdRuns(ByteSource& in, std::uint8_t threshold, Writer& out) {
-  while (out.Count() < FrameSize) {
+void DecodeThresholdRuns(PictureSlot& slot, std::uint8_t threshold, Writer out) {
+  ByteSource in(slot);
+  while (!out.Full()) {
     const std::uint8_t byte = in.Take();
     if (byte < threshold) [[likely]] {
       out.Put(byte);
@@ -180,12 +185,13 @@ void DecodeThresholdRuns(ByteSource& in, std::uint8_t threshold, Writer& out) {
   }
 }
 
+// Each loop owns its reader and writer, as locals no pixel store can reach.
 template <typename Writer>
-void DecodeRuns(ByteSource& in, PixelCoding coding, std::uint8_t key, Writer&& out) {
+void DecodeRuns(PictureSlot& slot, PixelCoding coding, std::uint8_t key, Writer out) {
   if (coding == PixelCoding::MarkerRuns) {
-    DecodeMarkerRuns(in, key, out);
+    DecodeMarkerRuns(slot, key, out);
   } else {
-    DecodeThresholdRuns(in, key, out);
+    DecodeThresholdRuns(slot, key, out);
   }
 }
 
@@ -209,20 +215,25 @@ void OpenPictureFile(std::string_view name, int slot) {
 void DecodePicture(Buffer buffer, int slot) {
   PictureSlot* open = OpenSlot(slot);
   if (open == nullptr) SlotError(NotOpenForReadingError, slot, "is not open for reading");
-  ByteSource in(*open);
-  std::array<std::uint8_t, PictureHeaderSize> header;
-  in.TakeBytes(header.data(), PictureHeaderSize);
-  const int format = header.back();
-  if (format >= PictureFormatCount) return;
-  const PixelCoding coding = FormatCoding(format);
-  const std::uint8_t key = coding == PixelCoding::Raw ? 0 : in.Take();
-  if (FormatHasPalette(format)) in.TakeBytes(TargetPalette.data(), PaletteBytes);
-  if (coding == PixelCoding::Raw) {
-    in.TakeBytes(buffer, FrameSize);
-  } else if (FormatInColumns(format)) {
-    DecodeRuns(in, coding, key, ColumnWriter(buffer));
+  int format;
+  std::uint8_t key = 0;
+  {
+    ByteSource in(*open);
+    std::array<std::uint8_t, PictureHeaderSize> header;
+    in.TakeBytes(header.data(), PictureHeaderSize);
+    format = header.back();
+    if (format >= PictureFormatCount) return;
+    if (FormatCoding(format) != PixelCoding::Raw) key = in.Take();
+    if (FormatHasPalette(format)) in.TakeBytes(TargetPalette.data(), PaletteBytes);
+    if (FormatCoding(format) == PixelCoding::Raw) {
+      in.TakeBytes(buffer, FrameSize);
+      return;
+    }
+  }
+  if (FormatInColumns(format)) {
+    DecodeRuns(*open, FormatCoding(format), key, ColumnWriter(buffer));
   } else {
-    DecodeRuns(in, coding, key, RowWriter(buffer));
+    DecodeRuns(*open, FormatCoding(format), key, RowWriter(buffer));
   }
 }
 
