@@ -47,6 +47,12 @@ expect_letterbox() {
   echo "ok: window ${width}x${height} shows the picture at $want"
 }
 
+# Keys go to the demo's window, activated through the window manager when it answers.
+press() {
+  timeout 5 xdotool windowactivate --sync "$w" >/dev/null 2>&1 || xdotool windowfocus "$w"
+  xdotool key "$@"
+}
+
 geometry() { xdotool getwindowgeometry "$w" | awk '/Geometry/ {print $2}'; }
 
 start_demo
@@ -57,14 +63,14 @@ for size in "1200 600" "640 800"; do
   sleep 0.3
   expect_letterbox $size
 done
-xdotool windowactivate --sync "$w" key Escape
+press Escape
 wait $pid || fail "exit code $? after Esc"
 
 start_demo
 xdotool windowsize "$w" 640 800
 sleep 9
 for keys in F11 alt+Return; do
-  xdotool windowactivate --sync "$w" key $keys
+  press $keys
   sleep 0.6
   [ "$(geometry)" = 1280x1024 ] || fail "$keys: not fullscreen ($(geometry))"
   expect_letterbox 1280 1024
@@ -73,7 +79,7 @@ for keys in F11 alt+Return; do
   [ "$(geometry)" = 640x800 ] || fail "$keys again: not back to the window ($(geometry))"
   echo "ok: $keys toggles fullscreen and back"
 done
-xdotool windowactivate --sync "$w" key alt+F4
+press alt+F4
 wait $pid || fail "exit code $? after closing the window"
 [ "$(cat "$work/out.txt")" = "$loading"$'\n'"$farewell" ] || fail "closing: $(cat "$work/out.txt")"
 echo "ok: closing the window leaves like Esc"
