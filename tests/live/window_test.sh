@@ -19,6 +19,13 @@ sleep 0.5
 
 fail() { echo "FAIL: $*"; exit 1; }
 
+# The demo must leave within a few seconds of being told to.
+ended() {
+  for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -0 $pid 2>/dev/null && { kill -INT $pid; fail "still running ${SECONDS}s: $1"; }
+  wait $pid
+}
+
 window() { xdotool search --name '^demo$' 2>/dev/null | head -n 1; }
 
 start_demo() {
@@ -48,9 +55,24 @@ expect_letterbox() {
 }
 
 # Keys go to the demo's window, activated through the window manager when it answers.
+press_focus() {
+  timeout 5 xdotool windowactivate --sync "$w" >/dev/null 2>&1
+  timeout 5 xdotool windowfocus --sync "$w" >/dev/null 2>&1
+  sleep 0.2  # the focus event reaches the program before the key
+}
+
 press() {
-  timeout 5 xdotool windowactivate --sync "$w" >/dev/null 2>&1 || xdotool windowfocus "$w"
+  press_focus
   xdotool key "$@"
+}
+
+# Esc held for a moment, as a person presses it: the show looks at the key at its poll
+# points, and a tap shorter than a frame can fall between two of them.
+hold_esc() {
+  press_focus
+  xdotool keydown Escape
+  sleep 0.3
+  xdotool keyup Escape
 }
 
 geometry() { xdotool getwindowgeometry "$w" | awk '/Geometry/ {print $2}'; }
@@ -63,8 +85,8 @@ for size in "1200 600" "640 800"; do
   sleep 0.3
   expect_letterbox $size
 done
-press Escape
-wait $pid || fail "exit code $? after Esc"
+hold_esc
+ended "after Esc" || fail "exit code $? after Esc"
 
 start_demo
 xdotool windowsize "$w" 640 800
@@ -74,13 +96,13 @@ for keys in F11 alt+Return; do
   sleep 0.6
   [ "$(geometry)" = 1280x1024 ] || fail "$keys: not fullscreen ($(geometry))"
   expect_letterbox 1280 1024
-  xdotool key $keys
+  press $keys
   sleep 0.6
   [ "$(geometry)" = 640x800 ] || fail "$keys again: not back to the window ($(geometry))"
   echo "ok: $keys toggles fullscreen and back"
 done
 press alt+F4
-wait $pid || fail "exit code $? after closing the window"
+ended "after closing the window" || fail "exit code $? after closing the window"
 [ "$(cat "$work/out.txt")" = "$loading"$'\n'"$farewell" ] || fail "closing: $(cat "$work/out.txt")"
 echo "ok: closing the window leaves like Esc"
 
