@@ -31,6 +31,14 @@ constexpr Palette MakeTitleRamp() {
 // Black through green to white.
 inline constexpr Palette TitleRamp = MakeTitleRamp();
 
+// Greys: a pixel value shown as a grey of a quarter of its value (the mirror morph).
+constexpr Palette MakeGreyRamp() {
+  Palette ramp{};
+  for (int i = 0; i < 768; ++i) ramp[i] = static_cast<std::uint8_t>(i / 3 / 4);
+  return ramp;
+}
+inline constexpr Palette GreyRamp = MakeGreyRamp();
+
 // Buffers must be allocated.
 void BuildTables();
 void BuildRotationTables();

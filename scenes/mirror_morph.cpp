@@ -1,3 +1,4 @@
+#include "fx/tables.h"
 #include "gfx/buffers.h"
 #include "gfx/palette.h"
 #include "picture/picture_file.h"
@@ -14,13 +15,6 @@ void MirrorInto(Buffer source, Buffer mirror) {
     for (int x = 0; x < FrameWidth; ++x) {
       mirror[y * FrameWidth + x] = source[y * FrameWidth + FrameWidth - 1 - x];
     }
-  }
-}
-
-void LoadGreyRamp() {
-  for (int i = 0; i < 256; ++i) {
-    const auto grey = static_cast<std::uint8_t>(i / 4);
-    TargetPalette[3 * i] = TargetPalette[3 * i + 1] = TargetPalette[3 * i + 2] = grey;
   }
 }
 
@@ -49,7 +43,7 @@ void PlayMirrorMorph() {
   WaitRow(48);
   FadeOut(10);
   WaitPosition(3);
-  LoadGreyRamp();
+  TargetPalette = GreyRamp;
   CopyBuffer(Buffer1, Screen);
   FadeUp(10);
   Delay(100);

@@ -43,7 +43,7 @@ Frame Mirror(const picture_codec::Picture& picture) {
   return mirror;
 }
 
-Palette GreyRamp() {
+Palette ExpectedGreys() {
   Palette ramp;
   for (int i = 0; i < 768; ++i) ramp[i] = static_cast<std::uint8_t>(i / 3 / 4);
   return ramp;
@@ -64,7 +64,7 @@ class MirrorMorphTest : public SceneMachine {
     WritePictures("data.003", {upright_, second});
     machine().OnFrame([this] {
       seen_.push_back({Screen[At(100, 50)], Screen[At(219, 50)], Screen[At(120, 60)],
-                       Screen[At(199, 60)], machine().Dac() == GreyRamp()});
+                       Screen[At(199, 60)], machine().Dac() == ExpectedGreys()});
     });
   }
 
@@ -103,7 +103,7 @@ TEST_F(MirrorMorphTest, RegionMovesTwoAFrameToRestWithinOneOfTheUprightPicture) 
   // What the rotozoomer and the picture set find.
   EXPECT_EQ(machine().Dac(), Flat(0));
   EXPECT_EQ(CurrentPalette, Flat(0));
-  EXPECT_EQ(TargetPalette, GreyRamp());
+  EXPECT_EQ(TargetPalette, ExpectedGreys());
   EXPECT_TRUE(std::equal(upright_.pixels.begin(), upright_.pixels.end(), Buffer0));
   EXPECT_TRUE(FrameOf(Buffer1) == mirror_);
   EXPECT_TRUE(FrameOf(Buffer3) == Frame(FrameSize, 0));

@@ -37,12 +37,6 @@ int SmallestPaletteRunFormat(const Picture& picture) {
 }
 }  // namespace
 
-Palette GreyRamp() {
-  Palette levels{};
-  for (int i = 0; i < 768; ++i) levels[i] = static_cast<std::uint8_t>(i / 3 / 4);
-  return levels;
-}
-
 std::vector<PictureFile> ShowPictureFiles() {
   std::vector<Picture> montage = PearTurnFrames();
   std::vector<Picture> phong = WithTitleRamp(PhongTurnFrames());
@@ -56,7 +50,7 @@ std::vector<PictureFile> ShowPictureFiles() {
   std::vector<PictureFile> files;
   files.push_back({"data.000", std::move(montage), montageFormats, TitleRamp});
   files.push_back({"data.001", std::move(phong), phongFormats, TitleRamp});
-  files.push_back({"data.003", std::move(stills), stillFormats, GreyRamp()});
+  files.push_back({"data.003", std::move(stills), stillFormats, GreyRamp});
   return files;
 }
 

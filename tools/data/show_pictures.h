@@ -18,6 +18,3 @@ struct PictureFile {
 std::vector<PictureFile> ShowPictureFiles();
 // The bytes of the file: its pictures encoded one after another.
 std::vector<std::uint8_t> EncodePictureFile(const PictureFile& file);
-
-// Greys of a quarter of the index, as the mirror morph shows its picture.
-Palette GreyRamp();
