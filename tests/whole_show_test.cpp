@@ -1,16 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "show/show.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/show_data_machine.h"
 
 namespace {
-
-constexpr const char* LoadingLine = "Lataa... Laskee... Tutkii... Purkaa... Odota.";
-constexpr const char* Farewell = "Mixi? Oi, mixi? Mixi kezkeydid?\n";
 
 const std::vector<std::string> SceneOrder = {
     "PlayOpeningTitles", "PlayWordMontage",       "PlayTruthCards",    "PlayMirrorMorph",
@@ -23,16 +19,8 @@ struct Played {
 };
 
 // The whole show on its own data files, as the build writes them.
-class WholeShowTest : public TestMachine {
+class WholeShowTest : public ShowDataMachine {
  protected:
-  void SetUp() override {
-    TestMachine::SetUp();
-    for (const char* name : {"data.000", "data.001", "data.002", "data.003"}) {
-      std::filesystem::copy_file(std::filesystem::path(SHOW_DATA_DIR) / name,
-                                 dataDirectory() / name);
-    }
-  }
-
   int Run(VirtualOptions options, std::vector<Played>& played) {
     Install(options);
     machine().OnScene([&](const char* name, Ticks at) {
@@ -46,6 +34,7 @@ TEST_F(WholeShowTest, PlaysEverySceneInOrderAndEndsSilentlyWithEscHeardInEach) {
   std::vector<Played> played;
   ASSERT_EQ(Run({}, played), 0);
   EXPECT_EQ(machine().Console(), LoadingLine);
+  ExpectShowClosed(machine());
   std::vector<std::string> names;
   for (const Played& p : played) names.push_back(p.name);
   ASSERT_EQ(names, SceneOrder);
@@ -59,10 +48,11 @@ TEST_F(WholeShowTest, PlaysEverySceneInOrderAndEndsSilentlyWithEscHeardInEach) {
     std::vector<Played> aborted;
     const Ticks escAt = (played[i].start + sceneEnd) / 2;
     EXPECT_EQ(Run({.escAt = escAt}, aborted), 0);
-    EXPECT_EQ(machine().Console(), std::string(LoadingLine) + Farewell);
+    EXPECT_EQ(machine().Console(), std::string(LoadingLine) + FarewellLine);
     ASSERT_FALSE(aborted.empty());
     EXPECT_EQ(aborted.back().name, played[i].name);
     EXPECT_LT(Seconds(machine().Now() - escAt), 0.2);  // Esc is heard within a frame or a step
+    ExpectShowClosed(machine());
   }
 }
 
