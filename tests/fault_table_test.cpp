@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -178,13 +179,19 @@ TEST_P(FaultTableTest, EndsWithItsLineAndCodeAndClosesEverything) {
   ExpectShowClosed(machine());
 }
 
-std::string RowName(const ::testing::TestParamInfo<Fault>& info) {
-  std::string name = info.param.name;
-  if (info.param.file != nullptr) name = std::string("Data") + (info.param.file + 5) + name;
-  if (info.param.failAllocation) name += std::to_string(*info.param.failAllocation);
+std::string RowName(const Fault& fault) {
+  std::string name = fault.name;
+  if (fault.file != nullptr) name = std::string("Data") + (fault.file + 5) + name;
+  if (fault.failAllocation) name += std::to_string(*fault.failAllocation);
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FaultTableTest, ::testing::ValuesIn(AllFaults()), RowName);
+// Rows are named in test lists and failures, not dumped as bytes.
+void PrintTo(const Fault& fault, std::ostream* out) {
+  *out << RowName(fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultTableTest, ::testing::ValuesIn(AllFaults()),
+                         [](const auto& info) { return RowName(info.param); });
 
 }  // namespace
