@@ -39,6 +39,7 @@ class MusicKit {
   void CloseEverything();
 
   bool Initialised() const { return output_ != nullptr; }
+  bool ModuleLoaded() const { return loaded_ != nullptr; }
   bool SilentDevice() const { return output_ == silent_.get(); }
   // The frame of the playing song at which the heard row next changes, if known;
   // outputs that render on demand render ahead up to maxAhead frames to find it.

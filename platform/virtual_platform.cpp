@@ -23,7 +23,14 @@ VirtualPlatform::VirtualPlatform(VirtualOptions options)
 void* VirtualPlatform::AllocateBlock(std::size_t size) {
   if (options_.failAllocation && *options_.failAllocation == blocksAllocated_) return nullptr;
   ++blocksAllocated_;
-  return PlatformBase::AllocateBlock(size);
+  void* block = PlatformBase::AllocateBlock(size);
+  if (block != nullptr) ++blocksHeld_;
+  return block;
+}
+
+void VirtualPlatform::ReleaseBlock(void* block) {
+  if (block != nullptr) --blocksHeld_;
+  PlatformBase::ReleaseBlock(block);
 }
 
 void VirtualPlatform::WriteConsole(std::string_view text) {

@@ -40,6 +40,7 @@ class VirtualPlatform : public PlatformBase {
   void OnScene(SceneHandler handler) { onScene_ = std::move(handler); }
 
   void* AllocateBlock(std::size_t size) override;
+  void ReleaseBlock(void* block) override;
   void WriteConsole(std::string_view text) override;
   void Delay(unsigned milliseconds) override {
     AdvanceTo(now_ + milliseconds * TicksPerMillisecond);
@@ -52,6 +53,7 @@ class VirtualPlatform : public PlatformBase {
   void IdleUntilMusicMoves() override;
   void SceneStarted(const char* name) override;
 
+  int BlocksHeld() const { return blocksHeld_; }  // allocated and not yet released
   Ticks Now() const { return now_; }
   const std::string& Console() const { return console_; }
   bool GraphicsMode() const { return graphics_; }
@@ -67,6 +69,7 @@ class VirtualPlatform : public PlatformBase {
   bool escSent_ = false;
   bool graphics_ = false;
   int blocksAllocated_ = 0;
+  int blocksHeld_ = 0;
   long polls_ = 0;
   std::string console_;
   ShownHandler onShown_;

@@ -4,6 +4,7 @@
 #include "gfx/buffers.h"
 #include "gfx/palette.h"
 #include "gfx/text.h"
+#include "picture/picture_file.h"
 #include "platform/music_kit.h"
 #include "platform/platform.h"
 #include "platform/program_exit.h"
@@ -51,13 +52,15 @@ void ShutDown() {
   RestoreKeyboardHandler();
 }
 
-// Whatever an early exit left open: the music kit, the display, the keyboard, the heap.
+// Whatever an early exit left open: the music kit, the display, the keyboard, the heap,
+// the picture files.
 void CloseWhatIsOpen() {
   MusicModule = nullptr;
   Machine().Music().CloseEverything();
   SetTextMode();
   ReleaseBuffers();
   RestoreKeyboardHandler();
+  CloseAllPictureFiles();
 }
 
 }  // namespace

@@ -8,21 +8,13 @@
 #include "show/keyboard.h"
 #include "show/scene_state.h"
 #include "show/show.h"
+#include "tests/support/show_data_machine.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/test_songs.h"
 
 namespace {
 
-class ShowExitTest : public TestMachine {
- protected:
-  void ExpectAllClosed() {
-    EXPECT_FALSE(machine().GraphicsMode());
-    EXPECT_FALSE(machine().Music().Initialised());
-    EXPECT_FALSE(machine().KeyboardHandlerInstalled());
-    EXPECT_EQ(Buffer0, nullptr);
-    EXPECT_EQ(Buffer5, nullptr);
-  }
-};
+class ShowExitTest : public TestMachine {};
 
 TEST_F(ShowExitTest, EveryWayOutGivesItsLineAndCodeAndClosesEverything) {
   struct Case {
@@ -49,7 +41,7 @@ TEST_F(ShowExitTest, EveryWayOutGivesItsLineAndCodeAndClosesEverything) {
     Install({.failAllocation = c.failAllocation});
     EXPECT_EQ(RunShow(), c.code);
     EXPECT_EQ(machine().Console(), c.console);
-    ExpectAllClosed();
+    ExpectShowClosed(machine());
   }
 }
 
@@ -73,7 +65,7 @@ TEST_F(ShowExitTest, StartUpLeavesTheStateTheFirstSceneExpects) {
   EXPECT_EQ(RunShow(), 0);
   EXPECT_TRUE(checked);
   EXPECT_EQ(machine().BlocksAllocated(), 6);
-  ExpectAllClosed();
+  ExpectShowClosed(machine());
 }
 
 }  // namespace

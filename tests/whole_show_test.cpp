@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "show/show.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/show_data_machine.h"
 
 namespace {
 
@@ -20,16 +19,8 @@ struct Played {
 };
 
 // The whole show on its own data files, as the build writes them.
-class WholeShowTest : public TestMachine {
+class WholeShowTest : public ShowDataMachine {
  protected:
-  void SetUp() override {
-    TestMachine::SetUp();
-    for (const char* name : {"data.000", "data.001", "data.002", "data.003"}) {
-      std::filesystem::copy_file(std::filesystem::path(SHOW_DATA_DIR) / name,
-                                 dataDirectory() / name);
-    }
-  }
-
   int Run(VirtualOptions options, std::vector<Played>& played) {
     Install(options);
     machine().OnScene([&](const char* name, Ticks at) {
@@ -43,6 +34,7 @@ TEST_F(WholeShowTest, PlaysEverySceneInOrderAndEndsSilentlyWithEscHeardInEach) {
   std::vector<Played> played;
   ASSERT_EQ(Run({}, played), 0);
   EXPECT_EQ(machine().Console(), LoadingLine);
+  ExpectShowClosed(machine());
   std::vector<std::string> names;
   for (const Played& p : played) names.push_back(p.name);
   ASSERT_EQ(names, SceneOrder);
@@ -60,6 +52,7 @@ TEST_F(WholeShowTest, PlaysEverySceneInOrderAndEndsSilentlyWithEscHeardInEach) {
     ASSERT_FALSE(aborted.empty());
     EXPECT_EQ(aborted.back().name, played[i].name);
     EXPECT_LT(Seconds(machine().Now() - escAt), 0.2);  // Esc is heard within a frame or a step
+    ExpectShowClosed(machine());
   }
 }
 

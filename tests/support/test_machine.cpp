@@ -1,5 +1,7 @@
 #include "tests/support/test_machine.h"
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "gfx/buffers.h"
@@ -9,8 +11,10 @@
 
 void TestMachine::SetUp() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  dir_ = std::filesystem::temp_directory_path() / "demo-tests" /
-         (std::string(info->test_suite_name()) + "." + info->name());
+  // One folder per process: runs of other build trees may use the same test names.
+  dir_ =
+      std::filesystem::temp_directory_path() / "demo-tests" /
+      (std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(getpid()));
   std::filesystem::remove_all(dir_);
   std::filesystem::create_directories(dir_);
   Install();
