@@ -65,6 +65,7 @@ void VirtualPlatform::SceneStarted(const char* name) {
 
 void VirtualPlatform::AdvanceTo(Ticks to) {
   if (to > options_.maxTicks) {
+    outOfTime_ = true;
     ExitProgram(3, "The show did not end within " +
                        std::to_string(options_.maxTicks / TicksPerSecond) + " seconds");
   }

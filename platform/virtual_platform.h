@@ -57,6 +57,8 @@ class VirtualPlatform : public PlatformBase {
   bool GraphicsMode() const { return graphics_; }
   int BlocksAllocated() const { return blocksAllocated_; }
   long PollPoints() const { return polls_; }
+  // The show was stopped for running past maxTicks.
+  bool OutOfTime() const { return outOfTime_; }
 
  private:
   Ticks NextMultiple(Ticks period) const { return (now_ / period + 1) * period; }
@@ -65,6 +67,7 @@ class VirtualPlatform : public PlatformBase {
   VirtualOptions options_;
   Ticks now_ = 0;
   bool escSent_ = false;
+  bool outOfTime_ = false;
   bool graphics_ = false;
   int blocksAllocated_ = 0;
   long polls_ = 0;
