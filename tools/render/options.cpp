@@ -53,9 +53,12 @@ FrameSize Size(const std::string& text) {
   char x = 0, rest = 0;
   const bool read =
       std::sscanf(text.c_str(), "%d%c%d%c", &size.width, &x, &size.height, &rest) == 3;
-  const auto fits = [](int side) { return side >= 2 && side <= 8192 && side % 2 == 0; };
-  if (!read || x != 'x' || !fits(size.width) || !fits(size.height)) {
-    BadUsage("--size takes WIDTHxHEIGHT, even numbers from 2 to 8192: " + text);
+  // From 640x480 up, the video's 4:2:0 colour never has fewer pixels than the screen.
+  const auto fits = [](int side, int least) {
+    return side >= least && side <= 8192 && side % 2 == 0;
+  };
+  if (!read || x != 'x' || !fits(size.width, 640) || !fits(size.height, 480)) {
+    BadUsage("--size takes WIDTHxHEIGHT, even numbers from 640x480 to 8192x8192: " + text);
   }
   return size;
 }

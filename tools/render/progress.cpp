@@ -21,6 +21,7 @@ bool Progress::Wanted() {
 void Progress::Reached(Ticks at) {
   at_ = at;
   const Clock::time_point now = Clock::now();
+  if (at <= start_) began_ = now;  // the show runs up to the span without any work
   if (total_ <= start_ || (shown_ && now - drawn_ < std::chrono::milliseconds(100))) return;
   drawn_ = now;
   shown_ = true;

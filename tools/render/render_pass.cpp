@@ -92,7 +92,8 @@ PassResult RunPass(const Options& options, const PassPlan& plan) {
   std::optional<Ticks> stoppedAt;
   machine.OnShown([&](Ticks from, Ticks to) {
     writers.Shown(machine, from, to);
-    if (to >= options.span.to) {
+    // Stopped once the clock has passed the span, the music has played all of it.
+    if (from >= options.span.to) {
       stoppedAt = options.span.to;
       ExitProgram(0);
     }
@@ -112,6 +113,5 @@ PassResult RunPass(const Options& options, const PassPlan& plan) {
   if (writers.timeline) writers.timeline->Stopped(result.end);
   result.error = writers.Finish(result.end);
   if (writers.timeline) writers.timeline->Print(options.span);
-  if (writers.video) result.videoFrames = writers.video->Frames();
   return result;
 }

@@ -22,7 +22,6 @@ struct PassResult {
   bool outOfTime = false;
   std::string console;  // the show's own lines
   std::string error;    // the first writer's failure
-  long videoFrames = 0;
 };
 
 PassResult RunPass(const Options& options, const PassPlan& plan);

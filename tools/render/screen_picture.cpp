@@ -1,6 +1,7 @@
 #include "tools/render/screen_picture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/dac_colour.h"
@@ -30,86 +31,155 @@ Colours DacColours(const std::uint8_t* dac) {
   return colours;
 }
 
-SharpScaler::SharpScaler(FrameSize size) : size_(size) {
-  // The largest 4:3 picture that fits, centred; even sides keep 4:2:0 video exact.
+namespace {
+
+struct Rect {
+  int left, top, width, height;
+};
+
+// The largest 4:3 rectangle that fits, centred; even numbers keep 4:2:0 chroma aligned.
+Rect PictureIn(FrameSize size) {
+  Rect r{};
   if (size.width * 3 >= size.height * 4) {
-    height_ = size.height;
-    width_ = std::min(size.width, (size.height * 4 / 3 + 1) & ~1);
+    r.height = size.height;
+    r.width = std::min(size.width, (size.height * 4 / 3 + 1) & ~1);
   } else {
-    width_ = size.width;
-    height_ = std::min(size.height, (size.width * 3 / 4 + 1) & ~1);
+    r.width = size.width;
+    r.height = std::min(size.height, (size.width * 3 / 4 + 1) & ~1);
   }
-  left_ = (size.width - width_) / 2;
-  top_ = (size.height - height_) / 2;
-  across_ = Footprints(ScreenWidth, width_);
-  down_ = Footprints(ScreenHeight, height_);
-  rows_.resize(static_cast<std::size_t>(ScreenHeight) * width_ * 3);
-  sum_.resize(static_cast<std::size_t>(width_) * 3);
-  rgb_.assign(static_cast<std::size_t>(size.width) * size.height * 3, 0);
+  r.left = (size.width - r.width) / 2 & ~1;
+  r.top = (size.height - r.height) / 2 & ~1;
+  return r;
 }
+
+ChannelScaler Half(Rect r) {
+  return {r.left / 2, r.top / 2, r.width / 2, r.height / 2};
+}
+
+using Channels = std::array<std::array<std::uint8_t, 256>, 3>;
+
+Channels RgbChannels(const Colours& colours) {
+  Channels c;
+  for (int e = 0; e < 256; ++e) {
+    for (int k = 0; k < 3; ++k) c[k][e] = colours[e][k];
+  }
+  return c;
+}
+
+// BT.709 luma and colour differences in video range: 16-235 and 16-240.
+Channels VideoChannels(const Colours& colours) {
+  Channels c;
+  for (int e = 0; e < 256; ++e) {
+    const double r = colours[e][0] / 255.0, g = colours[e][1] / 255.0, b = colours[e][2] / 255.0;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    c[0][e] = static_cast<std::uint8_t>(std::lround(16 + 219 * y));
+    c[1][e] = static_cast<std::uint8_t>(std::lround(128 + 224 * (b - y) / 1.8556));
+    c[2][e] = static_cast<std::uint8_t>(std::lround(128 + 224 * (r - y) / 1.5748));
+  }
+  return c;
+}
+
+}  // namespace
+
+ChannelScaler::ChannelScaler(int left, int top, int width, int height)
+    : left_(left),
+      top_(top),
+      width_(width),
+      height_(height),
+      across_(Footprints(ScreenWidth, width)),
+      down_(Footprints(ScreenHeight, height)),
+      rows_(static_cast<std::size_t>(ScreenHeight) * width),
+      rounded_(rows_.size()) {}
 
 // Output pixel d covers [d*n, (d+1)*n) and screen pixel s covers [s*m, (s+1)*m), in
-// units of 1/m of a screen pixel. Rounding the running sum keeps each total exact.
-SharpScaler::Taps SharpScaler::Footprints(int n, int m) {
-  Taps taps;
+// units of 1/m of a screen pixel; m >= n, so no more than two screen pixels.
+std::vector<ChannelScaler::Footprint> ChannelScaler::Footprints(int n, int m) {
+  std::vector<Footprint> footprints;
   for (std::int64_t d = 0; d < m; ++d) {
     const std::int64_t begin = d * n, end = (d + 1) * n;
-    const int first = static_cast<int>(begin / m), last = static_cast<int>((end - 1) / m);
-    taps.first.push_back(first);
-    taps.count.push_back(last - first + 1);
-    taps.offset.push_back(static_cast<int>(taps.weights.size()));
-    std::int64_t before = 0;
-    for (std::int64_t s = first; s <= last; ++s) {
-      const std::int64_t covered = std::min((s + 1) * m, end) - begin;
-      const std::int64_t upTo = (2 * covered * WeightOne + n) / (2 * n);
-      taps.weights.push_back(static_cast<std::uint16_t>(upTo - before));
-      before = upTo;
-    }
+    const auto first = static_cast<int>(begin / m);
+    const std::int64_t covered = std::min((first + 1) * std::int64_t{m}, end) - begin;
+    const auto firstWeight = static_cast<std::uint32_t>((2 * covered * WeightOne + n) / (2 * n));
+    footprints.push_back({first, std::min(first + 1, n - 1), WeightOne - firstWeight});
   }
-  return taps;
+  return footprints;
 }
 
-const std::vector<std::uint8_t>& SharpScaler::Scale(const ShownScreen& shown) {
-  if (version_ == shown.version) return rgb_;
-  version_ = shown.version;
-  const Colours colours = DacColours(shown.dac);
+void ChannelScaler::Scale(const std::uint8_t* screen, const std::array<std::uint8_t, 256>& value,
+                          std::uint8_t* image, std::size_t stride, int step) {
+  const auto width = static_cast<std::size_t>(width_);
+  std::array<std::uint8_t, ScreenWidth> line;
   for (int y = 0; y < ScreenHeight; ++y) {
-    const std::uint8_t* line = shown.screen + y * ScreenWidth;
-    std::uint16_t* out = &rows_[static_cast<std::size_t>(y) * width_ * 3];
-    for (int d = 0; d < width_; ++d) {
-      unsigned r = 0, g = 0, b = 0;
-      for (int t = 0; t < across_.count[d]; ++t) {
-        const auto& c = colours[line[across_.first[d] + t]];
-        const unsigned w = across_.weights[across_.offset[d] + t];
-        r += w * c[0];
-        g += w * c[1];
-        b += w * c[2];
-      }
-      out[3 * d] = static_cast<std::uint16_t>(r);
-      out[3 * d + 1] = static_cast<std::uint16_t>(g);
-      out[3 * d + 2] = static_cast<std::uint16_t>(b);
+    for (int x = 0; x < ScreenWidth; ++x) line[x] = value[screen[y * ScreenWidth + x]];
+    std::uint16_t* row = &rows_[y * width];
+    std::uint8_t* rounded = &rounded_[y * width];
+    for (std::size_t d = 0; d < width; ++d) {
+      const Footprint& f = across_[d];
+      const unsigned sum =
+          (WeightOne - f.secondWeight) * line[f.first] + f.secondWeight * line[f.second];
+      row[d] = static_cast<std::uint16_t>(sum);
+      rounded[d] = static_cast<std::uint8_t>((sum + WeightOne / 2) / WeightOne);
     }
   }
-  const std::size_t line = sum_.size();
+  // Most output rows lie inside one screen row: they are that row, already rounded.
+  constexpr std::uint32_t Whole = WeightOne * WeightOne;
+  std::vector<std::uint8_t> blended(width);
   for (int d = 0; d < height_; ++d) {
-    std::fill(sum_.begin(), sum_.end(), 0u);
-    for (int t = 0; t < down_.count[d]; ++t) {
-      const std::uint16_t* row = &rows_[(down_.first[d] + t) * line];
-      const std::uint32_t w = down_.weights[down_.offset[d] + t];
-      for (std::size_t i = 0; i < line; ++i) sum_[i] += w * row[i];
+    const Footprint& f = down_[d];
+    const std::uint8_t* source = &rounded_[f.first * width];
+    if (f.secondWeight != 0) {
+      const std::uint16_t* a = &rows_[f.first * width];
+      const std::uint16_t* b = &rows_[f.second * width];
+      const std::uint32_t wa = WeightOne - f.secondWeight, wb = f.secondWeight;
+      for (std::size_t i = 0; i < width; ++i) {
+        blended[i] = static_cast<std::uint8_t>((wa * a[i] + wb * b[i] + Whole / 2) / Whole);
+      }
+      source = blended.data();
     }
-    std::uint8_t* out = &rgb_[((static_cast<std::size_t>(top_) + d) * size_.width + left_) * 3];
-    constexpr std::uint32_t Half = WeightOne * WeightOne / 2;
-    for (std::size_t i = 0; i < line; ++i) {
-      out[i] = static_cast<std::uint8_t>((sum_[i] + Half) / (WeightOne * WeightOne));
+    std::uint8_t* out = image + (static_cast<std::size_t>(top_) + d) * stride + left_ * step;
+    if (step == 1) {
+      std::copy(source, source + width, out);
+    } else {
+      for (std::size_t i = 0; i < width; ++i) out[i * step] = source[i];
     }
+  }
+}
+
+SharpScaler::SharpScaler(FrameSize size)
+    : size_(size),
+      full_(PictureIn(size).left, PictureIn(size).top, PictureIn(size).width,
+            PictureIn(size).height),
+      half_(Half(PictureIn(size))) {}
+
+const std::vector<std::uint8_t>& SharpScaler::Rgb(const ShownScreen& shown) {
+  if (rgbVersion_ == shown.version) return rgb_;
+  rgbVersion_ = shown.version;
+  if (rgb_.empty()) rgb_.assign(static_cast<std::size_t>(size_.width) * size_.height * 3, 0);
+  const Channels channels = RgbChannels(DacColours(shown.dac));
+  for (int k = 0; k < 3; ++k) {
+    full_.Scale(shown.screen, channels[k], rgb_.data() + k, size_.width * 3u, 3);
   }
   return rgb_;
 }
 
+const std::vector<std::uint8_t>& SharpScaler::Yuv420(const ShownScreen& shown) {
+  if (yuvVersion_ == shown.version) return yuv_;
+  yuvVersion_ = shown.version;
+  const std::size_t luma = static_cast<std::size_t>(size_.width) * size_.height;
+  if (yuv_.empty()) {
+    yuv_.assign(luma + luma / 2, 128);  // black: luma 16, no colour difference
+    std::fill(yuv_.begin(), yuv_.begin() + luma, 16);
+  }
+  const Channels channels = VideoChannels(DacColours(shown.dac));
+  full_.Scale(shown.screen, channels[0], yuv_.data(), size_.width, 1);
+  half_.Scale(shown.screen, channels[1], yuv_.data() + luma, size_.width / 2, 1);
+  half_.Scale(shown.screen, channels[2], yuv_.data() + luma + luma / 4, size_.width / 2, 1);
+  return yuv_;
+}
+
 std::string WriteScreenPng(const std::string& path, const ShownScreen& shown, SharpScaler* scaler) {
   if (scaler != nullptr) {
-    const std::vector<std::uint8_t>& rgb = scaler->Scale(shown);
+    const std::vector<std::uint8_t>& rgb = scaler->Rgb(shown);
     return png_io::WriteRgb(
         path, {.width = scaler->Size().width, .height = scaler->Size().height, .pixels = rgb});
   }

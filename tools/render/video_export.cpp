@@ -10,15 +10,15 @@ std::vector<std::string> FfmpegArguments(const std::string& path, const std::str
   const std::string frameSize = std::to_string(size.width) + "x" + std::to_string(size.height);
   return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
           // the frames on standard input
-          "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", frameSize, "-framerate",
+          "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", frameSize, "-framerate",
           std::to_string(RefreshRate), "-i", "pipe:0",
           // the soundtrack
           "-f", "wav", "-i", "file:" + wavPath, "-map", "0:v:0", "-map", "1:a:0",
-          // H.264 in BT.709 colours, as players expect of HD
-          "-vf", "scale=out_color_matrix=bt709:out_range=tv", "-pix_fmt", "yuv420p",
-          "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709", "-c:v",
-          "libx264", "-preset", VideoPreset, "-crf", std::to_string(VideoQuality), "-c:a", "aac",
-          "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4", "file:" + path};
+          // the frames come in BT.709 colours, as players expect of HD
+          "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709",
+          "-color_range", "tv", "-c:v", "libx264", "-preset", VideoPreset, "-crf",
+          std::to_string(VideoQuality), "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart",
+          "-f", "mp4", "file:" + path};
 }
 
 }  // namespace
@@ -32,9 +32,8 @@ VideoExport::VideoExport(const std::string& path, const std::string& wavPath, Fr
 
 void VideoExport::Shown(const ShownScreen& shown, Ticks /*from*/, Ticks to) {
   for (; next_ < to && span_.Contains(next_) && ffmpeg_->Running(); next_ += TicksPerRetrace) {
-    const std::vector<std::uint8_t>& rgb = scaler_.Scale(shown);
-    ffmpeg_->Write(rgb.data(), rgb.size());
-    ++frames_;
+    const std::vector<std::uint8_t>& frame = scaler_.Yuv420(shown);
+    ffmpeg_->Write(frame.data(), frame.size());
   }
 }
 

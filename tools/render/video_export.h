@@ -1,6 +1,6 @@
 #pragma once
 // The show as an MP4 video through the ffmpeg command: the frame on display at every
-// 1/70 s of the span, scaled sharply, as raw RGB on a pipe; the soundtrack from a WAV
+// 1/70 s of the span, scaled sharply, as raw 4:2:0 frames on a pipe; the soundtrack from a WAV
 // file written before.
 
 #include <memory>
@@ -10,10 +10,10 @@
 #include "tools/render/screen_picture.h"
 #include "tools/render/show_span.h"
 
-// x264's speed against size: at this preset the export runs well ahead of the show's
-// clock on two cores. CRF 16 keeps the hard edges of the scaled pixels clean.
-inline constexpr const char* VideoPreset = "veryfast";
-inline constexpr int VideoQuality = 16;  // x264 CRF
+// x264's time per frame bounds the export: the fastest preset. CRF 20 keeps the hard
+// edges of the scaled pixels clean at that preset.
+inline constexpr const char* VideoPreset = "ultrafast";
+inline constexpr int VideoQuality = 20;  // x264 CRF
 
 class VideoExport {
  public:
@@ -21,12 +21,10 @@ class VideoExport {
   void Shown(const ShownScreen& shown, Ticks from, Ticks to);
   bool Finish();
   const std::string& Error() const { return ffmpeg_->error; }
-  long Frames() const { return frames_; }
 
  private:
   ShowSpan span_;
   SharpScaler scaler_;
   std::unique_ptr<ChildProcess> ffmpeg_;
   Ticks next_;  // the time of the next frame
-  long frames_ = 0;
 };
