@@ -33,10 +33,10 @@ void BM_ScaleFrameForVideo(benchmark::State& state) {
   for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<std::uint8_t>(i * 37);
   std::vector<std::uint8_t> dac(768);
   for (std::size_t i = 0; i < dac.size(); ++i) dac[i] = static_cast<std::uint8_t>(i % 64);
-  SharpScaler scaler({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))});
+  ScaledScreen scaled({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))});
   std::uint64_t version = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(scaler.Yuv420({screen.data(), dac.data(), ++version}).data());
+    benchmark::DoNotOptimize(scaled.Yuv420({screen.data(), dac.data(), ++version}).data());
   }
   state.counters["frames_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -34,6 +34,7 @@ class VirtualPlatform : public PlatformBase {
   using SceneHandler = std::function<void(const char* name, Ticks at)>;
 
   explicit VirtualPlatform(VirtualOptions options = {});
+  ~VirtualPlatform() override;
 
   void OnShown(ShownHandler handler) { onShown_ = std::move(handler); }
   void OnAudio(AudioHandler handler) { onAudio_ = std::move(handler); }

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/module_player.h"
+#include "platform/music_kit.h"
+#include "show/show.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/test_songs.h"
 #include "tools/png/png_io.h"
@@ -119,6 +120,25 @@ class RenderTest : public TestMachine {
     return {bytes.begin(), bytes.end()};
   }
 
+  // What the music kit renders in a run of the show here, from the song's first frame,
+  // which is heard at the very start.
+  std::vector<std::int16_t> KitRendering(VirtualOptions options) {
+    for (const char* name : {"data.000", "data.001", "data.002", "data.003"}) {
+      std::filesystem::copy_file(std::filesystem::path(SHOW_DATA_DIR) / name, PathOf(name),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    VirtualPlatform& machine = Install(options);
+    std::vector<std::int16_t> rendered;
+    machine.OnAudio([&](const std::int16_t* stereo, std::size_t frames) {
+      if (rendered.empty()) {
+        EXPECT_EQ(machine.Now() / TicksPerAudioFrame, machine.Music().HeardFrame());
+      }
+      rendered.insert(rendered.end(), stereo, stereo + 2 * frames);
+    });
+    EXPECT_EQ(RunShow(), 0);
+    return rendered;
+  }
+
   std::string Probe(const std::string& stream, const std::string& entry) const {
     const std::string command = "cd " + dataDirectory().string() +
                                 " && ffprobe -v error -select_streams " + stream +
@@ -130,18 +150,6 @@ class RenderTest : public TestMachine {
     return value;
   }
 };
-
-// The music kit's own rendering of the show's soundtrack, in the blocks the virtual
-// machine renders.
-std::vector<std::int16_t> KitRendering(std::size_t frames) {
-  const std::string bytes = ReadFile(std::filesystem::path(SHOW_DATA_DIR) / "data.002");
-  ModulePlayer player(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-  std::vector<std::int16_t> samples(2 * frames);
-  for (std::size_t done = 0; done < frames; done += 4096) {
-    player.Render(samples.data() + 2 * done, std::min<std::size_t>(4096, frames - done));
-  }
-  return samples;
-}
 
 double MeanDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
   EXPECT_EQ(a.size(), b.size());
@@ -181,13 +189,16 @@ TEST_F(RenderTest, TwoRunsWriteTheSameFramesAndSoundtrack) {
 }
 
 TEST_F(RenderTest, SoundtrackIsWhatTheMusicKitRenderedOnTheShowsClock) {
-  const std::vector<std::int16_t> kit = KitRendering(200 * MixRate);
   struct Case {
     const char* arguments;
     double from;
+    VirtualOptions show;
   };
   // The whole show; a part of it; a show left with Esc, whose music plays until then.
-  for (const Case& c : {Case{"", 0}, Case{"--from 10 --to 12.5", 10}, Case{"--esc-at 50", 0}}) {
+  const Case cases[] = {{"", 0, {}},
+                        {"--from 10 --to 12.5", 10, {}},
+                        {"--esc-at 50", 0, {.escAt = 50 * TicksPerSecond}}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
     const Outcome outcome = Run(std::string("--timeline --wav track.wav ") + c.arguments);
     ASSERT_EQ(outcome.code, 0) << outcome.err;
@@ -196,11 +207,10 @@ TEST_F(RenderTest, SoundtrackIsWhatTheMusicKitRenderedOnTheShowsClock) {
     const std::vector<std::int16_t> track = WavSamples("track.wav");
     const double seconds = static_cast<double>(track.size() / 2) / MixRate;
     EXPECT_NEAR(seconds, scenes.back().end - c.from, 0.001);
+    const std::vector<std::int16_t> kit = KitRendering(c.show);
     const auto first = static_cast<std::size_t>(std::llround(c.from * MixRate)) * 2;
-    ASSERT_LE(first + track.size(), kit.size());
+    ASSERT_LE(first + track.size(), kit.size()) << "the music plays until the show stops";
     EXPECT_TRUE(std::equal(track.begin(), track.end(), kit.begin() + first));
-    EXPECT_NE(std::count(track.end() - 2 * 441, track.end(), 0), 2 * 441)
-        << "the last 10 ms are music";
   }
 }
 

@@ -17,7 +17,7 @@ namespace {
 // Every writer of a pass, made only when the pass asks for it.
 struct Writers {
   std::optional<Timeline> timeline;
-  std::optional<SharpScaler> pictureScaler;
+  std::optional<ScaledScreen> scaledPictures;
   std::optional<Screenshots> screenshots;
   std::optional<FrameDump> frames;
   std::optional<Soundtrack> soundtrack;
@@ -27,13 +27,13 @@ struct Writers {
 
   Writers(const Options& o, const PassPlan& plan, VirtualPlatform& machine) {
     if (plan.timeline) timeline.emplace(machine);
-    if (plan.pictures && o.scaled) pictureScaler.emplace(o.size);
-    SharpScaler* scaler = pictureScaler ? &*pictureScaler : nullptr;
+    if (plan.pictures && o.scaled) scaledPictures.emplace(o.size);
+    ScaledScreen* scaled = scaledPictures ? &*scaledPictures : nullptr;
     if (plan.pictures && !o.pngDirectory.empty()) {
-      screenshots.emplace(o.pngDirectory, o.at, o.every, o.span, scaler);
+      screenshots.emplace(o.pngDirectory, o.at, o.every, o.span, scaled);
     }
     if (plan.pictures && !o.framesDirectory.empty())
-      frames.emplace(o.framesDirectory, o.span, scaler);
+      frames.emplace(o.framesDirectory, o.span, scaled);
     if (!plan.soundtrackPath.empty()) soundtrack.emplace(plan.soundtrackPath, o.span);
     if (!plan.videoPath.empty()) video.emplace(plan.videoPath, plan.videoWav, o.size, o.span);
     if (plan.progressTotal > 0 && Progress::Wanted()) {

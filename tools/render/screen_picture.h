@@ -1,6 +1,6 @@
 #pragma once
 // The screen as a viewer sees it: the DAC's 6-bit levels as 8-bit colours, the 320x200
-// picture scaled sharply into a 4:3 rectangle, and PNG files of it.
+// picture scaled sharply into a 4:3 box, and PNG files of it.
 
 #include <array>
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sharp_scaler.h"
 #include "platform/virtual_platform.h"
 
 inline constexpr int ScreenWidth = 320, ScreenHeight = 200;
@@ -36,38 +37,12 @@ class DisplayWatch {
 using Colours = std::array<std::array<std::uint8_t, 3>, 256>;
 Colours DacColours(const std::uint8_t* dac);
 
-// One channel of the screen (a value for each palette index) scaled into a rectangle of an
-// image: a nearest-neighbour upscale by whole factors, then an area-weighted reduction,
-// which is the same as weighting every screen pixel by how much of an output pixel it
-// covers. With whole factors that fit, every output pixel is one screen pixel.
-class ChannelScaler {
+// The screen in a frame of any size, through the machines' sharp scaler: the largest 4:3
+// picture that fits, centred, black around it. Each form is made once for each version
+// of the screen.
+class ScaledScreen {
  public:
-  // The rectangle is at least the screen's size: an output pixel covers at most two
-  // screen pixels across and two down.
-  ChannelScaler(int left, int top, int width, int height);
-  // image: `stride` bytes a row, the channel's bytes `step` apart.
-  void Scale(const std::uint8_t* screen, const std::array<std::uint8_t, 256>& value,
-             std::uint8_t* image, std::size_t stride, int step);
-
- private:
-  static constexpr unsigned WeightOne = 256;
-  struct Footprint {
-    int first, second;           // the screen pixels covered
-    std::uint32_t secondWeight;  // out of WeightOne; 0: first alone
-  };
-  static std::vector<Footprint> Footprints(int screenSide, int pictureSide);
-
-  int left_, top_, width_, height_;
-  std::vector<Footprint> across_, down_;
-  std::vector<std::uint16_t> rows_;    // the screen's rows scaled across, times WeightOne
-  std::vector<std::uint8_t> rounded_;  // the same rounded
-};
-
-// The screen in a frame of any size: the largest 4:3 picture that fits, centred, black
-// around it. Each form is made once for each version of the screen.
-class SharpScaler {
- public:
-  explicit SharpScaler(FrameSize size);
+  explicit ScaledScreen(FrameSize size);
   FrameSize Size() const { return size_; }
   // Red, green, blue bytes, row by row.
   const std::vector<std::uint8_t>& Rgb(const ShownScreen& shown);
@@ -75,12 +50,16 @@ class SharpScaler {
   const std::vector<std::uint8_t>& Yuv420(const ShownScreen& shown);
 
  private:
+  // The scaler mixes each 8-bit channel of a packed pixel alike, whatever the channels mean.
+  void Draw(const ShownScreen& shown, const std::array<std::uint32_t, 256>& packed);
+
   FrameSize size_;
-  ChannelScaler full_, half_;
+  SharpScaler scaler_;
+  std::vector<std::uint32_t> packed_;
   std::vector<std::uint8_t> rgb_, yuv_;
   std::optional<std::uint64_t> rgbVersion_, yuvVersion_;
 };
 
-// 320x200 with the DAC as palette, or scaled (scaler not null) in RGB. Returns an error
-// message, empty on success.
-std::string WriteScreenPng(const std::string& path, const ShownScreen& shown, SharpScaler* scaler);
+// 320x200 with the DAC as palette, or scaled (not null) in RGB. Returns an error message,
+// empty on success.
+std::string WriteScreenPng(const std::string& path, const ShownScreen& shown, ScaledScreen* scaled);

@@ -18,14 +18,14 @@ std::string PictureName(Ticks at) {
 }
 
 Screenshots::Screenshots(std::string directory, std::vector<Ticks> at, std::optional<Ticks> every,
-                         ShowSpan span, SharpScaler* scaler)
+                         ShowSpan span, ScaledScreen* scaled)
     : directory_(std::move(directory)),
       at_(std::move(at)),
       taken_(at_.size(), false),
       every_(every),
       nextEvery_(span.from),
       span_(span),
-      scaler_(scaler) {
+      scaled_(scaled) {
   MakeDirectory(directory_);
 }
 
@@ -50,12 +50,12 @@ std::vector<Ticks> Screenshots::Missed() const {
 }
 
 void Screenshots::Take(const ShownScreen& shown, Ticks at) {
-  const std::string problem = WriteScreenPng(directory_ + "/" + PictureName(at), shown, scaler_);
+  const std::string problem = WriteScreenPng(directory_ + "/" + PictureName(at), shown, scaled_);
   if (!problem.empty() && error.empty()) error = problem;
 }
 
-FrameDump::FrameDump(std::string directory, ShowSpan span, SharpScaler* scaler)
-    : directory_(std::move(directory)), span_(span), scaler_(scaler) {
+FrameDump::FrameDump(std::string directory, ShowSpan span, ScaledScreen* scaled)
+    : directory_(std::move(directory)), span_(span), scaled_(scaled) {
   MakeDirectory(directory_);
 }
 
@@ -63,6 +63,6 @@ void FrameDump::Shown(const ShownScreen& shown, Ticks from, Ticks to) {
   const Ticks at = std::max(from, span_.from);
   if (written_ == shown.version || at >= to || !span_.Contains(at)) return;
   written_ = shown.version;
-  const std::string problem = WriteScreenPng(directory_ + "/" + PictureName(at), shown, scaler_);
+  const std::string problem = WriteScreenPng(directory_ + "/" + PictureName(at), shown, scaled_);
   if (!problem.empty() && error.empty()) error = problem;
 }

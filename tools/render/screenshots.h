@@ -11,10 +11,10 @@
 
 class Screenshots {
  public:
-  // At the times `at`, or every `every` ticks from the start of the span. scaler: null for
+  // At the times `at`, or every `every` ticks from the start of the span. scaled: null for
   // 320x200 pictures.
   Screenshots(std::string directory, std::vector<Ticks> at, std::optional<Ticks> every,
-              ShowSpan span, SharpScaler* scaler);
+              ShowSpan span, ScaledScreen* scaled);
   // Pictures every time from `from` until `to` that the screen was shown.
   void Shown(const ShownScreen& shown, Ticks from, Ticks to);
   // Times asked for that the show never reached inside the span, for the report.
@@ -30,19 +30,19 @@ class Screenshots {
   std::optional<Ticks> every_;
   Ticks nextEvery_;
   ShowSpan span_;
-  SharpScaler* scaler_;
+  ScaledScreen* scaled_;
 };
 
 class FrameDump {
  public:
-  FrameDump(std::string directory, ShowSpan span, SharpScaler* scaler);
+  FrameDump(std::string directory, ShowSpan span, ScaledScreen* scaled);
   void Shown(const ShownScreen& shown, Ticks from, Ticks to);
   std::string error;
 
  private:
   std::string directory_;
   ShowSpan span_;
-  SharpScaler* scaler_;
+  ScaledScreen* scaled_;
   std::optional<std::uint64_t> written_;  // the version last written
 };
 

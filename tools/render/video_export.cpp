@@ -26,13 +26,13 @@ std::vector<std::string> FfmpegArguments(const std::string& path, const std::str
 VideoExport::VideoExport(const std::string& path, const std::string& wavPath, FrameSize size,
                          ShowSpan span)
     : span_(span),
-      scaler_(size),
+      frames_(size),
       ffmpeg_(std::make_unique<ChildProcess>(FfmpegArguments(path, wavPath, size))),
       next_(span.from) {}
 
 void VideoExport::Shown(const ShownScreen& shown, Ticks /*from*/, Ticks to) {
   for (; next_ < to && span_.Contains(next_) && ffmpeg_->Running(); next_ += TicksPerRetrace) {
-    const std::vector<std::uint8_t>& frame = scaler_.Yuv420(shown);
+    const std::vector<std::uint8_t>& frame = frames_.Yuv420(shown);
     ffmpeg_->Write(frame.data(), frame.size());
   }
 }

@@ -24,7 +24,7 @@ class VideoExport {
 
  private:
   ShowSpan span_;
-  SharpScaler scaler_;
+  ScaledScreen frames_;
   std::unique_ptr<ChildProcess> ffmpeg_;
   Ticks next_;  // the time of the next frame
 };
