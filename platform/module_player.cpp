@@ -19,6 +19,8 @@ ModulePlayer::ModulePlayer(const std::vector<std::uint8_t>& file) {
   std::ostringstream log;  // loader warnings are not the show's business
   module_ = std::make_unique<openmpt::module>(file, log);
   module_->set_repeat_count(-1);
+  // Dither noise comes from a random seed: without it every rendering is the same.
+  module_->ctl_set_integer("dither", 0);
   Publish({0, 0, 0});
 }
 

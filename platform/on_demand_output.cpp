@@ -7,6 +7,8 @@
 #include "platform/module_player.h"
 
 void OnDemandOutput::Play(ModulePlayer* player) {
+  // A device plays on until it is stopped, whether or not anyone asked what it played.
+  RenderUpTo(HeardFrame());
   player_ = player;
   if (player != nullptr) start_ = clock_();
 }

@@ -20,6 +20,11 @@ VirtualPlatform::VirtualPlatform(VirtualOptions options)
                        nullptr)),
       options_(std::move(options)) {}
 
+// The music kit is closed while the clock and the sink it calls are still here.
+VirtualPlatform::~VirtualPlatform() {
+  Music().CloseEverything();
+}
+
 void* VirtualPlatform::AllocateBlock(std::size_t size) {
   if (options_.failAllocation && *options_.failAllocation == blocksAllocated_) return nullptr;
   ++blocksAllocated_;
@@ -72,6 +77,7 @@ void VirtualPlatform::SceneStarted(const char* name) {
 
 void VirtualPlatform::AdvanceTo(Ticks to) {
   if (to > options_.maxTicks) {
+    outOfTime_ = true;
     ExitProgram(3, "The show did not end within " +
                        std::to_string(options_.maxTicks / TicksPerSecond) + " seconds");
   }

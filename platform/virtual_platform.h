@@ -34,6 +34,7 @@ class VirtualPlatform : public PlatformBase {
   using SceneHandler = std::function<void(const char* name, Ticks at)>;
 
   explicit VirtualPlatform(VirtualOptions options = {});
+  ~VirtualPlatform() override;
 
   void OnShown(ShownHandler handler) { onShown_ = std::move(handler); }
   void OnAudio(AudioHandler handler) { onAudio_ = std::move(handler); }
@@ -59,6 +60,8 @@ class VirtualPlatform : public PlatformBase {
   bool GraphicsMode() const { return graphics_; }
   int BlocksAllocated() const { return blocksAllocated_; }
   long PollPoints() const { return polls_; }
+  // The show was stopped for running past maxTicks.
+  bool OutOfTime() const { return outOfTime_; }
 
  private:
   Ticks NextMultiple(Ticks period) const { return (now_ / period + 1) * period; }
@@ -67,6 +70,7 @@ class VirtualPlatform : public PlatformBase {
   VirtualOptions options_;
   Ticks now_ = 0;
   bool escSent_ = false;
+  bool outOfTime_ = false;
   bool graphics_ = false;
   int blocksAllocated_ = 0;
   int blocksHeld_ = 0;

@@ -1,157 +1,93 @@
 // demo-render: plays the show on the virtual clock, deterministically and faster than
 // real time, and writes what is asked for.
 
-#include <cstdio>
-#include <cstdlib>
-#include <iostream>
-#include <optional>
-#include <string>
-#include <vector>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
-#include "platform/music_kit.h"
-#include "platform/virtual_platform.h"
-#include "show/show.h"
-#include "tools/render/screenshots.h"
+#include <filesystem>
+#include <iostream>
+
+#include "tools/render/child_process.h"
+#include "tools/render/options.h"
+#include "tools/render/progress.h"
+#include "tools/render/render_pass.h"
 
 namespace {
 
-struct Options {
-  std::string data = ".";
-  bool timeline = false;
-  std::optional<double> escAt;
-  std::optional<double> maxSeconds;
-  std::string pngDirectory;
-  std::vector<double> at;
-  bool scale43 = false;
-};
-
-constexpr const char* Usage =
-    "usage: demo-render [--data DIR] [--timeline] [--esc-at SECONDS] [--max-seconds SECONDS]\n"
-    "  --data DIR          folder of data.000 to data.003 (default: the current one)\n"
-    "  --timeline          one JSON line per scene on standard output\n"
-    "  --esc-at SECONDS    press Esc at that time of the show\n"
-    "  --max-seconds S     stop a show that has not ended by then (default 1200)\n"
-    "  --png DIR --at T1,T2,...  PNG pictures of the screen at those times of the show\n"
-    "  --scale 4:3         pictures in the shape a viewer sees (1600x1200)\n";
-
-[[noreturn]] void BadUsage(const std::string& why) {
-  std::cerr << "demo-render: " << why << "\n" << Usage;
-  std::exit(2);
-}
-
-double Seconds(const char* text) {
-  char* end = nullptr;
-  const double value = std::strtod(text, &end);
-  if (end == text || *end != '\0' || !(value >= 0)) BadUsage(std::string("not a time: ") + text);
-  return value;
-}
-
-std::vector<double> SecondsList(const char* text) {
-  std::vector<double> list;
-  std::string item;
-  for (const char* p = text;; ++p) {
-    if (*p == ',' || *p == '\0') {
-      list.push_back(Seconds(item.c_str()));
-      item.clear();
-      if (*p == '\0') return list;
-    } else {
-      item += *p;
+// A WAV for the video's soundtrack when the person did not ask for one.
+class TemporaryWav {
+ public:
+  TemporaryWav() {
+    std::string name = (std::filesystem::temp_directory_path() / "demo-render-XXXXXX.wav");
+    const int fd = mkstemps(name.data(), 4);
+    if (fd >= 0) {
+      close(fd);
+      path_ = name;
     }
   }
-}
-
-Options Parse(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&]() -> const char* {
-      if (i + 1 >= argc) BadUsage(arg + " needs a value");
-      return argv[++i];
-    };
-    if (arg == "--data") {
-      o.data = value();
-    } else if (arg == "--timeline") {
-      o.timeline = true;
-    } else if (arg == "--esc-at") {
-      o.escAt = Seconds(value());
-    } else if (arg == "--max-seconds") {
-      o.maxSeconds = Seconds(value());
-    } else if (arg == "--png") {
-      o.pngDirectory = value();
-    } else if (arg == "--at") {
-      o.at = SecondsList(value());
-    } else if (arg == "--scale") {
-      if (std::string(value()) != "4:3") BadUsage("--scale takes 4:3");
-      o.scale43 = true;
-    } else if (arg == "--help" || arg == "-h") {
-      std::cout << Usage;
-      std::exit(0);
-    } else {
-      BadUsage("unknown option " + arg);
-    }
+  ~TemporaryWav() {
+    if (!path_.empty()) unlink(path_.c_str());
   }
-  if (o.pngDirectory.empty() != o.at.empty()) BadUsage("--png and --at go together");
-  return o;
-}
+  const std::string& Path() const { return path_; }
 
-Ticks ToTicks(double seconds) {
-  return static_cast<Ticks>(seconds * TicksPerSecond + 0.5);
-}
-
-struct SceneSpan {
-  std::string name;
-  Ticks start = 0, end = 0;
-  MusicStamp startStamp, endStamp;
-  bool ended = false;
+ private:
+  std::string path_;
 };
 
-void PrintTimeline(const std::vector<SceneSpan>& spans) {
-  for (const SceneSpan& s : spans) {
-    std::printf(
-        "{\"name\": \"%s\", \"start\": %.3f, \"end\": %.3f, \"position\": %u, \"row\": %u, "
-        "\"end_position\": %u, \"end_row\": %u}\n",
-        s.name.c_str(), static_cast<double>(s.start) / TicksPerSecond,
-        static_cast<double>(s.end) / TicksPerSecond, s.startStamp.order, s.startStamp.row,
-        s.endStamp.order, s.endStamp.row);
+// The show's own lines, then what went wrong; the exit code.
+int Report(const Options& options, const PassResult& result) {
+  std::ostream& console = options.timeline ? std::cerr : std::cout;
+  console << result.console;
+  if (!result.console.empty() && result.console.back() != '\n') console << '\n';
+  console.flush();
+  if (result.outOfTime) {
+    std::cerr << "demo-render: the show had not ended after " << options.maxTicks / TicksPerSecond
+              << " s of its clock (--max-seconds)\n";
   }
+  if (!result.error.empty()) {
+    std::cerr << "demo-render: " << result.error << "\n";
+    return result.code == 0 ? 1 : result.code;
+  }
+  return result.code;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Options options = Parse(argc, argv);
-  VirtualOptions v{.dataDirectory = options.data};
-  if (options.escAt) v.escAt = ToTicks(*options.escAt);
-  if (options.maxSeconds) v.maxTicks = ToTicks(*options.maxSeconds);
-  VirtualPlatform machine(v);
-
-  std::vector<SceneSpan> spans;
-  machine.OnScene([&](const char* name, Ticks at) {
-    const MusicStamp stamp = machine.Music().HeardStamp();
-    if (!spans.empty())
-      spans.back() = {
-          spans.back().name, spans.back().start, at, spans.back().startStamp, stamp, true};
-    if (name != nullptr) spans.push_back({name, at, at, stamp, stamp});
-  });
-  Screenshots screenshots(options.pngDirectory, options.at, options.scale43);
-  if (!options.at.empty()) {
-    machine.OnShown([&](Ticks from, Ticks to) { screenshots.Shown(machine, from, to); });
+  const Options options = ParseOptions(argc, argv);
+  signal(SIGPIPE, SIG_IGN);  // a program that stops reading is reported, not fatal
+  if (options.Video() && !ProgramInPath("ffmpeg")) {
+    std::cerr << "demo-render: --video needs the ffmpeg command (Debian package ffmpeg), "
+                 "which is not in PATH\n";
+    return 1;
   }
+  const bool spanEnds = options.span.to != ShowSpan{}.to;
+  PassPlan plan{.label = "render",
+                .progressTotal = spanEnds ? options.span.to : 0,
+                .timeline = options.timeline,
+                .pictures = !options.pngDirectory.empty() || !options.framesDirectory.empty(),
+                .soundtrackPath = options.wavPath};
 
-  SetMachine(&machine);
-  const int code = RunShow();
-  SetMachine(nullptr);
-  if (!spans.empty() && !spans.back().ended) spans.back().end = machine.Now();
-
-  // The show's own console lines; beside a timeline they go to standard error.
-  (options.timeline ? std::cerr : std::cout) << machine.Console() << std::flush;
-  if (options.timeline) PrintTimeline(spans);
-  if (!screenshots.error.empty()) {
-    std::cerr << "demo-render: " << screenshots.error << "\n";
-    return code == 0 ? 1 : code;
+  // The video's soundtrack is written first, by a run of its own; that run also tells
+  // the length of the show for the progress bar.
+  std::optional<TemporaryWav> temporary;
+  if (options.Video() || (Progress::Wanted() && !spanEnds)) {
+    PassPlan first{.label = "soundtrack", .progressTotal = plan.progressTotal};
+    if (options.Video()) {
+      first.soundtrackPath = options.wavPath.empty() ? temporary.emplace().Path() : options.wavPath;
+      if (first.soundtrackPath.empty()) {
+        std::cerr << "demo-render: cannot make a temporary file for the soundtrack\n";
+        return 1;
+      }
+      plan.soundtrackPath.clear();
+      plan.videoPath = options.videoPath;
+      plan.videoWav = first.soundtrackPath;
+    }
+    const PassResult result = RunPass(options, first);
+    if (result.code != 0 || !result.error.empty()) return Report(options, result);
+    plan.progressTotal = result.end;
+    plan.label = options.Video() ? "video" : "render";
   }
-  for (double missed : screenshots.Missed()) {
-    std::cerr << "demo-render: the show had ended before " << missed << " s\n";
-  }
-  return code;
+  return Report(options, RunPass(options, plan));
 }

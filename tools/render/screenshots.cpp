@@ -3,53 +3,66 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/dac_colour.h"
-#include "tools/png/png_io.h"
+namespace {
+void MakeDirectory(const std::string& directory) {
+  std::error_code ignored;  // a folder that cannot be made shows up as a file that cannot
+  std::filesystem::create_directories(directory, ignored);
+}
+}  // namespace
 
-Screenshots::Screenshots(std::string directory, std::vector<double> seconds, bool scale43)
-    : directory_(std::move(directory)),
-      seconds_(std::move(seconds)),
-      taken_(seconds_.size(), false),
-      scale43_(scale43) {
-  std::error_code ignored;
-  std::filesystem::create_directories(directory_, ignored);
+// Microseconds tell apart any two moments of the clock: a tick is 2.27 of them.
+std::string PictureName(Ticks at) {
+  char name[64];
+  std::snprintf(name, sizeof name, "t%011.6f.png", static_cast<double>(at) / TicksPerSecond);
+  return name;
 }
 
-void Screenshots::Shown(const VirtualPlatform& machine, Ticks from, Ticks to) {
-  for (std::size_t i = 0; i < seconds_.size(); ++i) {
-    const auto at = static_cast<Ticks>(seconds_[i] * TicksPerSecond + 0.5);
-    if (!taken_[i] && at >= from && at < to) {
-      Write(machine, seconds_[i]);
+Screenshots::Screenshots(std::string directory, std::vector<Ticks> at, std::optional<Ticks> every,
+                         ShowSpan span, ScaledScreen* scaled)
+    : directory_(std::move(directory)),
+      at_(std::move(at)),
+      taken_(at_.size(), false),
+      every_(every),
+      nextEvery_(span.from),
+      span_(span),
+      scaled_(scaled) {
+  MakeDirectory(directory_);
+}
+
+void Screenshots::Shown(const ShownScreen& shown, Ticks from, Ticks to) {
+  for (std::size_t i = 0; i < at_.size(); ++i) {
+    if (!taken_[i] && at_[i] >= from && at_[i] < to && span_.Contains(at_[i])) {
+      Take(shown, at_[i]);
       taken_[i] = true;
     }
   }
+  for (; every_ && nextEvery_ < to && span_.Contains(nextEvery_); nextEvery_ += *every_) {
+    Take(shown, nextEvery_);
+  }
 }
 
-std::vector<double> Screenshots::Missed() const {
-  std::vector<double> missed;
-  for (std::size_t i = 0; i < seconds_.size(); ++i) {
-    if (!taken_[i]) missed.push_back(seconds_[i]);
+std::vector<Ticks> Screenshots::Missed() const {
+  std::vector<Ticks> missed;
+  for (std::size_t i = 0; i < at_.size(); ++i) {
+    if (!taken_[i]) missed.push_back(at_[i]);
   }
   return missed;
 }
 
-void Screenshots::Write(const VirtualPlatform& machine, double seconds) {
-  const int sx = scale43_ ? 5 : 1, sy = scale43_ ? 6 : 1;
-  png_io::IndexedImage image{.width = 320 * sx, .height = 200 * sy};
-  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-  const auto& screen = machine.ScreenFrame();
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      image.pixels[static_cast<std::size_t>(y) * image.width + x] = screen[(y / sy) * 320 + x / sx];
-    }
-  }
-  const auto& dac = machine.Dac();
-  for (int e = 0; e < 256; ++e) {
-    image.palette.push_back({DacLevelToByte(dac[3 * e]), DacLevelToByte(dac[3 * e + 1]),
-                             DacLevelToByte(dac[3 * e + 2])});
-  }
-  char name[64];
-  std::snprintf(name, sizeof name, "t%08.3f.png", seconds);
-  const std::string problem = png_io::WriteIndexed(directory_ + "/" + name, image);
+void Screenshots::Take(const ShownScreen& shown, Ticks at) {
+  const std::string problem = WriteScreenPng(directory_ + "/" + PictureName(at), shown, scaled_);
+  if (!problem.empty() && error.empty()) error = problem;
+}
+
+FrameDump::FrameDump(std::string directory, ShowSpan span, ScaledScreen* scaled)
+    : directory_(std::move(directory)), span_(span), scaled_(scaled) {
+  MakeDirectory(directory_);
+}
+
+void FrameDump::Shown(const ShownScreen& shown, Ticks from, Ticks to) {
+  const Ticks at = std::max(from, span_.from);
+  if (written_ == shown.version || at >= to || !span_.Contains(at)) return;
+  written_ = shown.version;
+  const std::string problem = WriteScreenPng(directory_ + "/" + PictureName(at), shown, scaled_);
   if (!problem.empty() && error.empty()) error = problem;
 }

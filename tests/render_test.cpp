@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/music_kit.h"
+#include "show/show.h"
+#include "tests/support/test_machine.h"
+#include "tests/support/test_songs.h"
+#include "tools/png/png_io.h"
+
+namespace {
+
+struct Outcome {
+  int code;
+  std::string out, err;
+};
+
+struct SceneTime {
+  std::string name;
+  double start, end;
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int ExitCode(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool HaveFfmpeg() {
+  return ExitCode(std::system("ffmpeg -version > /dev/null 2>&1")) == 0 &&
+         ExitCode(std::system("ffprobe -version > /dev/null 2>&1")) == 0;
+}
+
+std::string Seconds(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", s);
+  return text;
+}
+
+// The name demo-render gives a picture of that time, given as Seconds writes it.
+std::string PictureName(double s) {
+  char name[32];
+  std::snprintf(name, sizeof name, "t%011.6f.png", std::stod(Seconds(s)));
+  return name;
+}
+
+// demo-render run as a person runs it, in the test's folder, on the show's own data.
+class RenderTest : public TestMachine {
+ protected:
+  std::filesystem::path PathOf(const std::string& name) const { return dataDirectory() / name; }
+
+  Outcome Run(const std::string& arguments, const std::string& environment = "") const {
+    const std::string command = "cd " + dataDirectory().string() + " && " + environment + " " +
+                                DEMO_RENDER_PROGRAM + " --data " + SHOW_DATA_DIR + " " + arguments +
+                                " > stdout.txt 2> stderr.txt";
+    const int status = std::system(command.c_str());
+    return {ExitCode(status), ReadFile(PathOf("stdout.txt")), ReadFile(PathOf("stderr.txt"))};
+  }
+
+  static std::vector<SceneTime> Scenes(const std::string& timeline) {
+    std::vector<SceneTime> scenes;
+    std::istringstream lines(timeline);
+    for (std::string line; std::getline(lines, line);) {
+      char name[64];
+      SceneTime s;
+      if (std::sscanf(line.c_str(), "{\"name\": \"%63[^\"]\", \"start\": %lf, \"end\": %lf", name,
+                      &s.start, &s.end) == 3) {
+        s.name = name;
+        scenes.push_back(s);
+      }
+    }
+    return scenes;
+  }
+
+  SceneTime Scene(const std::string& name) {
+    const Outcome outcome = Run("--timeline");
+    for (const SceneTime& s : Scenes(outcome.out)) {
+      if (s.name == name) return s;
+    }
+    ADD_FAILURE() << "no scene " << name << " in\n" << outcome.out;
+    return {};
+  }
+
+  // The samples of a 16-bit stereo 44.1 kHz WAV file.
+  std::vector<std::int16_t> WavSamples(const std::string& name) const {
+    const std::string bytes = ReadFile(PathOf(name));
+    EXPECT_GE(bytes.size(), 44u);
+    if (bytes.size() < 44) return {};
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(36, 4), "data");
+    std::uint32_t dataBytes = 0;
+    std::memcpy(&dataBytes, bytes.data() + 40, 4);
+    EXPECT_EQ(dataBytes, bytes.size() - 44);
+    std::vector<std::int16_t> samples((bytes.size() - 44) / 2);
+    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+    return samples;
+  }
+
+  // A frame of a video, or a picture file, as 8-bit red, green, blue through ffmpeg.
+  std::vector<std::uint8_t> DecodedRgb(const std::string& input, double at) const {
+    const std::string command = "cd " + dataDirectory().string() + " && ffmpeg -v error -y -ss " +
+                                Seconds(at) + " -i " + input +
+                                " -frames:v 1 -f rawvideo -pix_fmt rgb24 decoded.rgb";
+    EXPECT_EQ(ExitCode(std::system(command.c_str())), 0) << command;
+    const std::string bytes = ReadFile(PathOf("decoded.rgb"));
+    return {bytes.begin(), bytes.end()};
+  }
+
+  // What the music kit renders in a run of the show here, from the song's first frame,
+  // which is heard at the very start.
+  std::vector<std::int16_t> KitRendering(VirtualOptions options) {
+    for (const char* name : {"data.000", "data.001", "data.002", "data.003"}) {
+      std::filesystem::copy_file(std::filesystem::path(SHOW_DATA_DIR) / name, PathOf(name),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    VirtualPlatform& machine = Install(options);
+    std::vector<std::int16_t> rendered;
+    machine.OnAudio([&](const std::int16_t* stereo, std::size_t frames) {
+      if (rendered.empty()) {
+        EXPECT_EQ(machine.Now() / TicksPerAudioFrame, machine.Music().HeardFrame());
+      }
+      rendered.insert(rendered.end(), stereo, stereo + 2 * frames);
+    });
+    EXPECT_EQ(RunShow(), 0);
+    return rendered;
+  }
+
+  std::string Probe(const std::string& stream, const std::string& entry) const {
+    const std::string command = "cd " + dataDirectory().string() +
+                                " && ffprobe -v error -select_streams " + stream +
+                                " -show_entries stream=" + entry +
+                                " -of default=noprint_wrappers=1:nokey=1 video.mp4 > probe.txt";
+    EXPECT_EQ(ExitCode(std::system(command.c_str())), 0) << command;
+    std::string value = ReadFile(PathOf("probe.txt"));
+    while (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+  }
+};
+
+double MeanDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  EXPECT_EQ(a.size(), b.size());
+  if (a.size() != b.size() || a.empty()) return 255;
+  double sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += std::abs(a[i] - b[i]);
+  return sum / a.size();
+}
+
+TEST_F(RenderTest, TwoRunsWriteTheSameFramesAndSoundtrack) {
+  const SceneTime roto = Scene("PlayRotozoomer");
+  const double from = roto.start - 1.5, to = roto.start + 1.5;
+  const std::string span = " --from " + Seconds(from) + " --to " + Seconds(to);
+  ASSERT_EQ(Run("--wav one.wav --frames one" + span).code, 0);
+  ASSERT_EQ(Run("--wav two.wav --frames two" + span).code, 0);
+
+  EXPECT_EQ(ReadFile(PathOf("one.wav")), ReadFile(PathOf("two.wav")));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(PathOf("one"))) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  ASSERT_GT(names.size(), 3 * 20u) << "the rotozoomer draws 20 frames a second";
+  png_io::IndexedImage previous;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const double at = std::stod(name.substr(1));
+    EXPECT_GE(at, from - 0.0005);
+    EXPECT_LT(at, to);
+    EXPECT_EQ(ReadFile(PathOf("one") / name), ReadFile(PathOf("two") / name));
+    png_io::IndexedImage image;
+    ASSERT_EQ(png_io::ReadIndexed((PathOf("one") / name).string(), image), "");
+    EXPECT_TRUE(image.pixels != previous.pixels || image.palette != previous.palette)
+        << "every frame written is a change";
+    previous = image;
+  }
+}
+
+TEST_F(RenderTest, SoundtrackIsWhatTheMusicKitRenderedOnTheShowsClock) {
+  struct Case {
+    const char* arguments;
+    double from;
+    VirtualOptions show;
+  };
+  // The whole show; a part of it; a show left with Esc, whose music plays until then.
+  const Case cases[] = {{"", 0, {}},
+                        {"--from 10 --to 12.5", 10, {}},
+                        {"--esc-at 50", 0, {.escAt = 50 * TicksPerSecond}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome outcome = Run(std::string("--timeline --wav track.wav ") + c.arguments);
+    ASSERT_EQ(outcome.code, 0) << outcome.err;
+    const std::vector<SceneTime> scenes = Scenes(outcome.out);
+    ASSERT_FALSE(scenes.empty());
+    const std::vector<std::int16_t> track = WavSamples("track.wav");
+    const double seconds = static_cast<double>(track.size() / 2) / MixRate;
+    EXPECT_NEAR(seconds, scenes.back().end - c.from, 0.001);
+    const std::vector<std::int16_t> kit = KitRendering(c.show);
+    const auto first = static_cast<std::size_t>(std::llround(c.from * MixRate)) * 2;
+    ASSERT_LE(first + track.size(), kit.size()) << "the music plays until the show stops";
+    EXPECT_TRUE(std::equal(track.begin(), track.end(), kit.begin() + first));
+  }
+}
+
+TEST_F(RenderTest, VideoHasTheLengthOfItsPartAndShowsItsScene) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  const SceneTime roto = Scene("PlayRotozoomer"), mirror = Scene("PlayMirrorMorph");
+  const double inside = (roto.start + roto.end) / 2, elsewhere = (mirror.start + mirror.end) / 2;
+  const double from = inside - 1, to = inside + 1.5;
+  const Outcome outcome =
+      Run("--video video.mp4 --png pictures --scale 4:3 --at " + Seconds(inside) + " --from " +
+          Seconds(from) + " --to " + Seconds(to));
+  ASSERT_EQ(outcome.code, 0) << outcome.err;
+  ASSERT_EQ(Run("--png other --scale 4:3 --at " + Seconds(elsewhere)).code, 0);
+
+  const double length = to - from;
+  EXPECT_NEAR(std::stod(Probe("v:0", "duration")), length, 1.0 / 70);
+  EXPECT_NEAR(std::stod(Probe("a:0", "duration")), length, 1.0 / 70);
+  EXPECT_EQ(Probe("v:0", "width") + "x" + Probe("v:0", "height"), "1440x1080");
+  EXPECT_EQ(Probe("v:0", "avg_frame_rate"), "70/1");
+  EXPECT_EQ(std::stol(Probe("v:0", "nb_frames")), std::lround(std::ceil(length * 70)));
+
+  // The video's frame at that time is the picture of that time, up to the encoder's loss,
+  // and plainly not a picture of another scene.
+  const std::vector<std::uint8_t> frame = DecodedRgb("video.mp4", inside - from);
+  const std::vector<std::uint8_t> picture = DecodedRgb("pictures/" + PictureName(inside), 0);
+  const std::vector<std::uint8_t> other = DecodedRgb("other/" + PictureName(elsewhere), 0);
+  EXPECT_LT(MeanDifference(frame, picture), 6);
+  EXPECT_GT(MeanDifference(frame, other), 20);
+  EXPECT_GT(MeanDifference(picture, std::vector<std::uint8_t>(picture.size(), 0)), 20)
+      << "the picture is not black";
+}
+
+TEST_F(RenderTest, PicturesAtTimesAtIntervalsAndForEveryFrame) {
+  ASSERT_EQ(Run("--png every --every 0.5 --from 10 --to 12").code, 0);
+  ASSERT_EQ(Run("--png at --at 11").code, 0);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(PathOf("every"))) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"t0010.000000.png", "t0010.500000.png",
+                                             "t0011.000000.png", "t0011.500000.png"}));
+  EXPECT_EQ(ReadFile(PathOf("at/t0011.000000.png")), ReadFile(PathOf("every/t0011.000000.png")));
+}
+
+// A soundtrack whose song never leaves its first order: the show waits for ever.
+TEST_F(RenderTest, ShowThatNeverEndsStopsAtMaxSecondsWithAMessage) {
+  for (const char* name : {"data.000", "data.001", "data.003"}) {
+    std::filesystem::copy_file(std::filesystem::path(SHOW_DATA_DIR) / name, PathOf(name));
+  }
+  WriteSong(test_songs::Silent({0}));
+  const std::string command = "cd " + dataDirectory().string() + " && " + DEMO_RENDER_PROGRAM +
+                              " --data . --max-seconds 40 --wav track.wav > out.txt 2> err.txt";
+  EXPECT_EQ(ExitCode(std::system(command.c_str())), 3);
+  EXPECT_NE(ReadFile(PathOf("err.txt")).find("the show had not ended after 40 s"),
+            std::string::npos)
+      << ReadFile(PathOf("err.txt"));
+  EXPECT_GT(WavSamples("track.wav").size(), 2u * 30 * MixRate) << "what was played is kept";
+}
+
+TEST_F(RenderTest, BadRequestsEndWithAMessageAndACode) {
+  std::filesystem::create_directories(PathOf("empty"));
+  struct Case {
+    std::string arguments, environment;
+    int code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--video v.mp4", "PATH=" + PathOf("empty").string(), 1, "--video needs the ffmpeg command"},
+      {"--size 320x200 --video v.mp4", "", 2, "--size takes WIDTHxHEIGHT"},
+      {"--size 1441x1080 --video v.mp4", "", 2, "--size takes WIDTHxHEIGHT"},
+      {"--from 5 --to 4 --wav w.wav", "", 2, "--to must come after --from"},
+      {"--png pictures", "", 2, "--png goes with --at or --every"},
+      {"--every 0 --png pictures", "", 2, "--every needs a time above 0"},
+      {"--at 1,x --png pictures", "", 2, "not a time in seconds: x"},
+      {"--wav " + PathOf("missing/w.wav").string(), "", 1, "cannot write"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome outcome = Run(c.arguments, c.environment);
+    EXPECT_EQ(outcome.code, c.code);
+    EXPECT_NE(outcome.err.find("demo-render: " + c.message), std::string::npos) << outcome.err;
+  }
+}
+
+}  // namespace

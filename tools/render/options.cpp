@@ -1,0 +1,123 @@
+#include "tools/render/options.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: demo-render [--data DIR] [options]\n"
+    "  --data DIR          folder of data.000 to data.003 (default: the current one)\n"
+    "  --timeline          one JSON line per scene on standard output\n"
+    "  --video OUT.mp4     the show as an H.264/AAC video at 70 frames a second (needs ffmpeg)\n"
+    "  --size WxH          size of the video and of scaled pictures (default 1440x1080);\n"
+    "                      the picture is 4:3, centred with black bars in other shapes\n"
+    "  --wav OUT.wav       the soundtrack as the show played it, 44.1 kHz stereo\n"
+    "  --png DIR --at T1,T2,...  PNG pictures of the screen at those times of the show\n"
+    "  --png DIR --every S       a PNG picture every S seconds\n"
+    "  --frames DIR        a PNG picture of every frame presented, its time in the name\n"
+    "  --scale 4:3         pictures at --size, as a viewer sees them, instead of 320x200\n"
+    "  --from S, --to S    the outputs cover this part of the show (it still runs from 0)\n"
+    "  --esc-at SECONDS    press Esc at that time of the show\n"
+    "  --max-seconds S     stop a show that has not ended by then (default 1200)\n";
+
+[[noreturn]] void BadUsage(const std::string& why) {
+  std::cerr << "demo-render: " << why << "\n" << Usage;
+  std::exit(2);
+}
+
+Ticks Seconds(const std::string& text) {
+  constexpr double Longest = 7 * 24 * 3600;  // far beyond any show, far below overflow
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !(value >= 0 && value <= Longest)) {
+    BadUsage("not a time in seconds: " + text);
+  }
+  return static_cast<Ticks>(std::llround(value * TicksPerSecond));
+}
+
+std::vector<Ticks> SecondsList(const std::string& text) {
+  std::vector<Ticks> list;
+  std::size_t start = 0;
+  for (std::size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1) {
+    list.push_back(Seconds(text.substr(start, comma - start)));
+  }
+  list.push_back(Seconds(text.substr(start)));
+  return list;
+}
+
+FrameSize Size(const std::string& text) {
+  FrameSize size;
+  char x = 0, rest = 0;
+  const bool read =
+      std::sscanf(text.c_str(), "%d%c%d%c", &size.width, &x, &size.height, &rest) == 3;
+  // From 640x480 up, the video's 4:2:0 colour never has fewer pixels than the screen.
+  const auto fits = [](int side, int least) {
+    return side >= least && side <= 8192 && side % 2 == 0;
+  };
+  if (!read || x != 'x' || !fits(size.width, 640) || !fits(size.height, 480)) {
+    BadUsage("--size takes WIDTHxHEIGHT, even numbers from 640x480 to 8192x8192: " + text);
+  }
+  return size;
+}
+
+void Check(const Options& o) {
+  if (o.pngDirectory.empty() != (o.at.empty() && !o.every)) {
+    BadUsage("--png goes with --at or --every");
+  }
+  if (!o.at.empty() && o.every) BadUsage("--at and --every do not go together");
+  if (o.every && *o.every == 0) BadUsage("--every needs a time above 0");
+  if (o.span.to <= o.span.from) BadUsage("--to must come after --from");
+}
+
+}  // namespace
+
+Options ParseOptions(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) BadUsage(arg + " needs a value");
+      return argv[++i];
+    };
+    if (arg == "--data") {
+      o.data = value();
+    } else if (arg == "--timeline") {
+      o.timeline = true;
+    } else if (arg == "--esc-at") {
+      o.escAt = Seconds(value());
+    } else if (arg == "--max-seconds") {
+      o.maxTicks = Seconds(value());
+    } else if (arg == "--from") {
+      o.span.from = Seconds(value());
+    } else if (arg == "--to") {
+      o.span.to = Seconds(value());
+    } else if (arg == "--png") {
+      o.pngDirectory = value();
+    } else if (arg == "--at") {
+      o.at = SecondsList(value());
+    } else if (arg == "--every") {
+      o.every = Seconds(value());
+    } else if (arg == "--frames") {
+      o.framesDirectory = value();
+    } else if (arg == "--scale") {
+      if (value() != "4:3") BadUsage("--scale takes 4:3");
+      o.scaled = true;
+    } else if (arg == "--size") {
+      o.size = Size(value());
+    } else if (arg == "--wav") {
+      o.wavPath = value();
+    } else if (arg == "--video") {
+      o.videoPath = value();
+    } else if (arg == "--help" || arg == "-h") {
+      std::cout << Usage;
+      std::exit(0);
+    } else {
+      BadUsage("unknown option " + arg);
+    }
+  }
+  Check(o);
+  return o;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// What a person asked demo-render for, read from the command line.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/virtual_platform.h"
+#include "tools/render/screen_picture.h"
+#include "tools/render/show_span.h"
+
+struct Options {
+  std::string data = ".";
+  std::optional<Ticks> escAt;
+  Ticks maxTicks = 20 * 60 * TicksPerSecond;
+  // The part of the show the outputs cover; the show always runs from its start.
+  ShowSpan span;
+
+  bool timeline = false;
+  std::string pngDirectory;
+  std::vector<Ticks> at;
+  std::optional<Ticks> every;
+  std::string framesDirectory;
+  bool scaled = false;  // pictures scaled like the video instead of 320x200
+  FrameSize size{1440, 1080};
+  std::string wavPath;
+  std::string videoPath;
+
+  bool Video() const { return !videoPath.empty(); }
+  bool Audio() const { return !wavPath.empty() || Video(); }
+};
+
+// Exits with a message and code 2 on a bad command line; prints the usage for --help.
+Options ParseOptions(int argc, char** argv);

@@ -1,0 +1,117 @@
+#include "tools/render/render_pass.h"
+
+#include <iostream>
+#include <optional>
+
+#include "platform/music_kit.h"
+#include "platform/program_exit.h"
+#include "show/show.h"
+#include "tools/render/progress.h"
+#include "tools/render/screenshots.h"
+#include "tools/render/soundtrack.h"
+#include "tools/render/timeline.h"
+#include "tools/render/video_export.h"
+
+namespace {
+
+// Every writer of a pass, made only when the pass asks for it.
+struct Writers {
+  std::optional<Timeline> timeline;
+  std::optional<ScaledScreen> scaledPictures;
+  std::optional<Screenshots> screenshots;
+  std::optional<FrameDump> frames;
+  std::optional<Soundtrack> soundtrack;
+  std::optional<VideoExport> video;
+  std::optional<Progress> progress;
+  DisplayWatch watch;
+
+  Writers(const Options& o, const PassPlan& plan, VirtualPlatform& machine) {
+    if (plan.timeline) timeline.emplace(machine);
+    if (plan.pictures && o.scaled) scaledPictures.emplace(o.size);
+    ScaledScreen* scaled = scaledPictures ? &*scaledPictures : nullptr;
+    if (plan.pictures && !o.pngDirectory.empty()) {
+      screenshots.emplace(o.pngDirectory, o.at, o.every, o.span, scaled);
+    }
+    if (plan.pictures && !o.framesDirectory.empty())
+      frames.emplace(o.framesDirectory, o.span, scaled);
+    if (!plan.soundtrackPath.empty()) soundtrack.emplace(plan.soundtrackPath, o.span);
+    if (!plan.videoPath.empty()) video.emplace(plan.videoPath, plan.videoWav, o.size, o.span);
+    if (plan.progressTotal > 0 && Progress::Wanted()) {
+      progress.emplace(plan.label, o.span.from, plan.progressTotal);
+    }
+  }
+
+  void Shown(const VirtualPlatform& machine, Ticks from, Ticks to) {
+    if (screenshots || frames || video) {
+      const ShownScreen shown = watch.Look(machine);
+      if (screenshots) screenshots->Shown(shown, from, to);
+      if (frames) frames->Shown(shown, from, to);
+      if (video) video->Shown(shown, from, to);
+    }
+    if (soundtrack) soundtrack->Reached(to);
+    if (progress) progress->Reached(to);
+  }
+
+  std::string Error() const {
+    for (const std::string* e :
+         {screenshots ? &screenshots->error : nullptr, frames ? &frames->error : nullptr,
+          soundtrack ? &soundtrack->Error() : nullptr, video ? &video->Error() : nullptr}) {
+      if (e != nullptr && !e->empty()) return *e;
+    }
+    return {};
+  }
+
+  std::string Finish(Ticks end) {
+    progress.reset();
+    if (soundtrack) soundtrack->Finish(end);
+    if (video) video->Finish();
+    if (screenshots) {
+      for (Ticks missed : screenshots->Missed()) {
+        std::cerr << "demo-render: no picture at " << static_cast<double>(missed) / TicksPerSecond
+                  << " s: the show did not show it within the part rendered\n";
+      }
+    }
+    return Error();
+  }
+};
+
+}  // namespace
+
+PassResult RunPass(const Options& options, const PassPlan& plan) {
+  VirtualPlatform machine(
+      {.dataDirectory = options.data, .escAt = options.escAt, .maxTicks = options.maxTicks});
+  Writers writers(options, plan, machine);
+  if (writers.soundtrack) {
+    machine.OnAudio([&](const std::int16_t* stereo, std::size_t frames) {
+      const std::uint64_t songStart =
+          static_cast<std::uint64_t>(machine.Now() / TicksPerAudioFrame) -
+          machine.Music().HeardFrame();
+      writers.soundtrack->Rendered(songStart, stereo, frames);
+    });
+  }
+  std::optional<Ticks> stoppedAt;
+  machine.OnShown([&](Ticks from, Ticks to) {
+    writers.Shown(machine, from, to);
+    // Stopped once the clock has passed the span, the music has played all of it.
+    if (from >= options.span.to) {
+      stoppedAt = options.span.to;
+      ExitProgram(0);
+    }
+    if (!writers.Error().empty()) {
+      stoppedAt = to;
+      ExitProgram(1);
+    }
+  });
+
+  SetMachine(&machine);
+  PassResult result{.code = RunShow()};
+  SetMachine(nullptr);
+
+  result.end = stoppedAt.value_or(machine.Now());
+  result.outOfTime = machine.OutOfTime();
+  result.console = machine.Console();
+  if (writers.timeline) writers.timeline->Stopped(result.end);
+  result.error = writers.Finish(result.end);
+  if (writers.timeline) writers.timeline->Print(options.span);
+  return result;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// One run of the show on the virtual clock, from its start, with the writers a pass
+// needs listening. The run stops early at the end of the span or at a writer's error.
+
+#include <string>
+
+#include "tools/render/options.h"
+
+struct PassPlan {
+  std::string label;           // for the progress bar
+  Ticks progressTotal = 0;     // where the bar ends; 0: no bar
+  bool timeline = false;       // printed after the run
+  bool pictures = false;       // --png and --frames
+  std::string soundtrackPath;  // a WAV of the span
+  std::string videoPath;       // with the soundtrack from videoWav
+  std::string videoWav;
+};
+
+struct PassResult {
+  int code = 0;
+  Ticks end = 0;  // where the outputs end on the show's clock
+  bool outOfTime = false;
+  std::string console;  // the show's own lines
+  std::string error;    // the first writer's failure
+};
+
+PassResult RunPass(const Options& options, const PassPlan& plan);

@@ -1,0 +1,35 @@
+#include "tools/render/timeline.h"
+
+#include <cstdio>
+
+#include "platform/music_kit.h"
+
+Timeline::Timeline(VirtualPlatform& machine) {
+  machine.OnScene([this, &machine](const char* name, Ticks at) {
+    const MusicStamp stamp = machine.Music().HeardStamp();
+    if (!scenes_.empty()) {
+      Scene& last = scenes_.back();
+      last.end = at;
+      last.endStamp = stamp;
+      last.ended = true;
+    }
+    if (name != nullptr) scenes_.push_back({name, at, at, stamp, stamp});
+  });
+}
+
+void Timeline::Stopped(Ticks end) {
+  if (!scenes_.empty() && !scenes_.back().ended) scenes_.back().end = end;
+}
+
+void Timeline::Print(ShowSpan span) const {
+  for (const Scene& s : scenes_) {
+    const bool before = s.end <= span.from && s.start < span.from;
+    if (before || s.start >= span.to) continue;
+    std::printf(
+        "{\"name\": \"%s\", \"start\": %.3f, \"end\": %.3f, \"position\": %u, \"row\": %u, "
+        "\"end_position\": %u, \"end_row\": %u}\n",
+        s.name.c_str(), static_cast<double>(s.start) / TicksPerSecond,
+        static_cast<double>(s.end) / TicksPerSecond, s.startStamp.order, s.startStamp.row,
+        s.endStamp.order, s.endStamp.row);
+  }
+}

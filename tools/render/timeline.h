@@ -1,0 +1,28 @@
+#pragma once
+// The scenes as they followed each other on the show's clock, with the order position
+// and row of the music heard when each began and ended.
+
+#include <string>
+#include <vector>
+
+#include "platform/virtual_platform.h"
+#include "tools/render/show_span.h"
+
+class Timeline {
+ public:
+  // Listens to the machine's scene marks.
+  explicit Timeline(VirtualPlatform& machine);
+  // The show stopped at `end` without marking the end of its last scene.
+  void Stopped(Ticks end);
+  // One JSON line per scene that overlaps the span.
+  void Print(ShowSpan span) const;
+
+ private:
+  struct Scene {
+    std::string name;
+    Ticks start = 0, end = 0;
+    MusicStamp startStamp, endStamp;
+    bool ended = false;
+  };
+  std::vector<Scene> scenes_;
+};
