@@ -57,7 +57,10 @@ for size in "1200 600" "640 800"; do
   sleep 0.3
   expect_letterbox $size
 done
-xdotool windowactivate --sync "$w" key Escape
+# Held past a poll point: a tap shorter than a frame is not seen, as on the old machine.
+xdotool windowactivate --sync "$w" keydown Escape
+sleep 0.5
+xdotool keyup Escape
 wait $pid || fail "exit code $? after Esc"
 
 start_demo
