@@ -21,17 +21,19 @@ case "$out" in
   *) echo "unexpected output: $out"; exit 1 ;;
 esac
 
-# Esc held down in the window for a moment, two seconds in (a tap shorter than a frame
-# can fall between two of the show's looks at the keyboard, as on the original machine).
+# Esc held down in the window for half a second, two seconds in (a tap shorter than a
+# frame is not seen, as on the old machine); the guard's line fails the test.
 out=$(cd "$data" && run_in_xvfb "
   '$demo' > out.txt & pid=\$!
   for i in \$(seq 50); do xdotool search --name '^demo\$' >/dev/null 2>&1 && break; sleep 0.1; done
   sleep 2
   w=\$(xdotool search --name '^demo\$' | head -n 1)
-  timeout 5 xdotool windowfocus --sync \$w 2>/dev/null; sleep 0.2
-  xdotool keydown Escape 2>/dev/null; sleep 0.3; xdotool keyup Escape 2>/dev/null || true
-  ( sleep 20; kill -INT \$pid 2>/dev/null ) >/dev/null 2>&1 & guard=\$!
-  wait \$pid; code=\$?; kill \$guard 2>/dev/null; cat out.txt; rm -f out.txt; echo \"exit=\$code\"")
+  xdotool windowfocus \$w keydown Escape 2>/dev/null || true
+  sleep 0.5
+  xdotool keyup Escape 2>/dev/null || true
+  ( sleep 20; echo 'not heard: interrupted after 20 s' > guard.txt; kill -INT \$pid ) >/dev/null 2>&1 & guard=\$!
+  wait \$pid; code=\$?; kill \$guard 2>/dev/null; cat out.txt guard.txt 2>/dev/null; rm -f out.txt guard.txt
+  echo \"exit=\$code\"")
 case "$out" in
   "$loading"exit=0) echo "ok: the show ended before Esc" ;;
   "$loading"$'\n'"$farewell"$'\n'exit=0) echo "ok: Esc gives the farewell line" ;;
