@@ -18,3 +18,9 @@ void GetRomFont();
 // glyph row r is drawn in colour 47 + 4r, clear bits write nothing. Positions wrap at
 // 65536, and those past what the buffer may be written at are skipped.
 void DrawText(std::int16_t x, std::int16_t y, const Text& text, Buffer buffer);
+
+// A text of a scene's table with the column it is drawn at.
+struct PlacedText {
+  std::int16_t x;
+  Text text;
+};

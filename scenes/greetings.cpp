@@ -9,12 +9,7 @@
 
 namespace {
 
-struct Greeting {
-  int x;
-  Text text;
-};
-
-const std::array<Greeting, 19> GreetingTexts = {{
+const std::array<PlacedText, 19> GreetingTexts = {{
     {10, "        VOK     "}, {5, "      rakastaa  "},  {5, "                "},
     {5, "       murtel   "},  {5, "      pirkaso   "},  {10, "       rovek    "},
     {5, "     sulvanteri "},  {10, "        xr!     "}, {10, "        vuv     "},

@@ -11,13 +11,8 @@
 
 namespace {
 
-struct Word {
-  int x;
-  Text text;
-};
-
 // One word or phrase per picture of a pass.
-const std::array<Word, 20> MontageWords = {{
+const std::array<PlacedText, 20> MontageWords = {{
     {5, "     todellisuus"},    {5, "     todellisuus"},       {0, "    on todellisuus"},
     {5, "    mikä on totta"},   {5, "    voiko luottaa"},      {0, "        epäile"},
     {0, "      valehtelua"},    {0, "       vastusta"},        {0, "        pelkää"},
@@ -55,7 +50,7 @@ void PlayPass() {
   for (;;) {
     DecodePicture(Buffer0, 1);
     BlurBuffer(Buffer0);
-    const Word& word = MontageWords[FrameIndex];
+    const PlacedText& word = MontageWords[FrameIndex];
     DrawText(word.x, 70, word.text, Buffer0);
     CopyBuffer(Buffer0, Screen);
     FlashStep();
