@@ -20,12 +20,16 @@ void TestMachine::SetUp() {
   Install();
 }
 
-void TestMachine::TearDown() {
+void TestMachine::ReleaseShowState() {
   MusicModule = nullptr;
   MusicInfo = nullptr;
   KeyState.fill(0);
-  ReleaseBuffers();
+  if (machine_ != nullptr) ReleaseBuffers();
   Screen = nullptr;
+}
+
+void TestMachine::TearDown() {
+  ReleaseShowState();
   SetMachine(nullptr);
   machine_.reset();
   std::filesystem::remove_all(dir_);

@@ -20,6 +20,7 @@ class TestMachine : public ::testing::Test {
   template <typename P = VirtualPlatform>
   P& Install(VirtualOptions options = {}) {
     options.dataDirectory = dir_.string();
+    ReleaseShowState();  // what an earlier machine of this test still holds
     SetMachine(nullptr);
     auto platform = std::make_unique<P>(options);
     P& installed = *platform;
@@ -28,6 +29,7 @@ class TestMachine : public ::testing::Test {
     return installed;
   }
   VirtualPlatform& machine() { return *machine_; }
+  void ReleaseShowState();
   const std::filesystem::path& dataDirectory() const { return dir_; }
 
   void WriteData(const std::string& name, const std::vector<std::uint8_t>& bytes);
