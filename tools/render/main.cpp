@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include "tools/render/child_process.h"
 #include "tools/render/options.h"

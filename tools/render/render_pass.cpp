@@ -32,8 +32,9 @@ struct Writers {
     if (plan.pictures && !o.pngDirectory.empty()) {
       screenshots.emplace(o.pngDirectory, o.at, o.every, o.span, scaled);
     }
-    if (plan.pictures && !o.framesDirectory.empty())
+    if (plan.pictures && !o.framesDirectory.empty()) {
       frames.emplace(o.framesDirectory, o.span, scaled);
+    }
     if (!plan.soundtrackPath.empty()) soundtrack.emplace(plan.soundtrackPath, o.span);
     if (!plan.videoPath.empty()) video.emplace(plan.videoPath, plan.videoWav, o.size, o.span);
     if (plan.progressTotal > 0 && Progress::Wanted()) {
