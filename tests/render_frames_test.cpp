@@ -41,7 +41,8 @@ TEST(RenderFramesTest, VideoFramesAreBt709InVideoRangeWithBlackBars) {
   TestScreen screen;
   screen.pixels[0] = 0;  // black: the top-left 4.5 x 5.4 pixels of the picture
   ScaledScreen scaled({1920, 1080});
-  const std::vector<std::uint8_t>& yuv = scaled.Yuv420(screen.Shown());
+  std::vector<std::uint8_t> yuv;
+  scaled.Yuv420(screen.Shown(), yuv);
   const std::size_t luma = 1920 * 1080, chroma = luma / 4;
   ASSERT_EQ(yuv.size(), luma + 2 * chroma);
   const auto y = [&](int x, int row) { return yuv[static_cast<std::size_t>(row) * 1920 + x]; };

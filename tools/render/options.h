@@ -9,6 +9,13 @@
 #include "tools/render/screen_picture.h"
 #include "tools/render/show_span.h"
 
+// How x264 encodes the video: its preset (speed against size) and quality (CRF, lower is
+// better).
+struct VideoEncoding {
+  std::string preset = "ultrafast";
+  int crf = 20;
+};
+
 struct Options {
   std::string data = ".";
   std::optional<Ticks> escAt;
@@ -25,6 +32,7 @@ struct Options {
   FrameSize size{1440, 1080};
   std::string wavPath;
   std::string videoPath;
+  VideoEncoding encoding;
 
   bool Video() const { return !videoPath.empty(); }
   bool Audio() const { return !wavPath.empty() || Video(); }

@@ -72,9 +72,7 @@ const std::vector<std::uint8_t>& ScaledScreen::Rgb(const ShownScreen& shown) {
   return rgb_;
 }
 
-const std::vector<std::uint8_t>& ScaledScreen::Yuv420(const ShownScreen& shown) {
-  if (yuvVersion_ == shown.version) return yuv_;
-  yuvVersion_ = shown.version;
+void ScaledScreen::Yuv420(const ShownScreen& shown, std::vector<std::uint8_t>& yuv) {
   const Colours colours = DacColours(shown.dac);
   std::array<std::uint32_t, 256> packed;
   for (int e = 0; e < 256; ++e) {
@@ -95,11 +93,11 @@ const std::vector<std::uint8_t>& ScaledScreen::Yuv420(const ShownScreen& shown) 
     }
   }
   const std::size_t width = size_.width, luma = packed_.size(), chroma = luma / 4;
-  yuv_.resize(luma + 2 * chroma);
-  std::uint8_t* y = yuv_.data();
+  yuv.resize(luma + 2 * chroma);
+  std::uint8_t* y = yuv.data();
   std::uint8_t* cb = y + luma;
   std::uint8_t* cr = cb + chroma;
-  const std::uint32_t* pixels = packed_.data();  // held here: y may alias the vector
+  const std::uint32_t* pixels = packed_.data();
   for (std::size_t i = 0; i < luma; ++i) y[i] = Channel(pixels[i], 16);
   // Each colour difference sample is the mean of the 2x2 pixels it stands for.
   const auto mean = [](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
@@ -117,7 +115,6 @@ const std::vector<std::uint8_t>& ScaledScreen::Yuv420(const ShownScreen& shown) 
       cr[row * (width / 2) + x] = mean(a, b, c, d, 0);
     }
   }
-  return yuv_;
 }
 
 std::string WriteScreenPng(const std::string& path, const ShownScreen& shown,
