@@ -8,6 +8,9 @@ namespace {
 
 // Frames scaled ahead of the one ffmpeg is reading; each holds a whole frame.
 constexpr std::size_t QueuedFrames = 4;
+// ffprobe and players guess a video's frame rate from its first frames: those are all
+// written, so that they find 70.
+constexpr std::int64_t EveryFrameAtFirst = RefreshRate / 2;
 
 // Paths go to ffmpeg as file: URLs, so that none is read as an option or a protocol.
 std::vector<std::string> FfmpegArguments(const std::string& path, const std::string& wavPath,
@@ -48,7 +51,7 @@ VideoExport::~VideoExport() {
 void VideoExport::Shown(const ShownScreen& shown, Ticks /*from*/, Ticks to) {
   for (Ticks at; (at = span_.from + nextPts_ * TicksPerRetrace) < to && span_.Contains(at);
        ++nextPts_) {
-    if (queuedVersion_ != shown.version) Queue(shown, nextPts_);
+    if (queuedVersion_ != shown.version || nextPts_ < EveryFrameAtFirst) Queue(shown, nextPts_);
   }
 }
 
