@@ -26,7 +26,7 @@ std::vector<std::string> FfmpegArguments(const std::string& path, const std::str
           // the frames come in BT.709 colours, as players expect of HD
           "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709",
           "-color_range", "tv", "-c:v", "libx264", "-preset", encoding.preset, "-crf",
-          std::to_string(encoding.crf), "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart",
+          std::to_string(encoding.crf), "-qcomp", "0.45", "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart",
           "-f", "mp4", "file:" + path};
 }
 
