@@ -13,7 +13,7 @@
 // better).
 struct VideoEncoding {
   std::string preset = "ultrafast";
-  int crf = 20;
+  int crf = 16;
 };
 
 struct Options {
