@@ -1,6 +1,5 @@
 #include "tools/render/video_export.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -15,19 +14,22 @@ constexpr std::int64_t EveryFrameAtFirst = RefreshRate / 2;
 // Paths go to ffmpeg as file: URLs, so that none is read as an option or a protocol.
 std::vector<std::string> FfmpegArguments(const std::string& path, const std::string& wavPath,
                                          const VideoEncoding& encoding) {
-  const char* cfr = std::getenv("VIDEO_CFR");
   return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
           // the frames with their times on standard input
           "-f", "nut", "-i", "pipe:0",
-          // the soundtrack
+          // the soundtrack, written before
           "-f", "wav", "-i", "file:" + wavPath, "-map", "0:v:0", "-map", "1:a:0",
           // every frame kept at its own time, on the grid of the display's refresh
-          "-fps_mode", cfr ? "cfr" : "vfr", "-r", std::to_string(RefreshRate),
+          "-fps_mode", "vfr", "-r", std::to_string(RefreshRate),
           // the frames come in BT.709 colours, as players expect of HD
           "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709",
           "-color_range", "tv", "-c:v", "libx264", "-preset", encoding.preset, "-crf",
-          std::to_string(encoding.crf), "-qcomp", "0.45", "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart",
-          "-f", "mp4", "file:" + path};
+          std::to_string(encoding.crf),
+          // fewer bits to the busiest frames (the rotozoomer's, the greetings'), more to the
+          // others: each is encoded once and stays on the screen
+          "-qcomp", "0.45",
+          // the soundtrack
+          "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4", "file:" + path};
 }
 
 }  // namespace
