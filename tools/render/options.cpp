@@ -13,7 +13,7 @@ constexpr const char* Usage =
     "  --timeline          one JSON line per scene on standard output\n"
     "  --video OUT.mp4     the show as an H.264/AAC video at 70 frames a second (needs ffmpeg)\n"
     "  --preset NAME       x264's preset for the video, ultrafast to veryslow (default ultrafast)\n"
-    "  --crf N             x264's quality for the video, 0 to 51, lower is better (default 16)\n"
+    "  --crf N             x264's quality for the video, 0 to 51, lower is better (default 15)\n"
     "  --size WxH          size of the video and of scaled pictures (default 1440x1080);\n"
     "                      the picture is 4:3, centred with black bars in other shapes\n"
     "  --wav OUT.wav       the soundtrack as the show played it, 44.1 kHz stereo\n"

@@ -11,11 +11,11 @@
 
 // How x264 encodes the video: its preset (speed against size) and quality (CRF, lower is
 // better). The fastest preset: x264's time per frame is what the export waits for, and the
-// next one takes two and a half times as long. CRF 16: each change of the screen is encoded
+// next one takes two and a half times as long. CRF 15: each change of the screen is encoded
 // once, and must look as good as a constant-rate video's repeated frames made it.
 struct VideoEncoding {
   std::string preset = "ultrafast";
-  int crf = 16;
+  int crf = 15;
 };
 
 struct Options {

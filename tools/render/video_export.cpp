@@ -27,7 +27,7 @@ std::vector<std::string> FfmpegArguments(const std::string& path, const std::str
           std::to_string(encoding.crf),
           // fewer bits to the busiest frames (the rotozoomer's, the greetings'), more to the
           // others: each is encoded once and stays on the screen
-          "-qcomp", "0.45",
+          "-qcomp", "0.4",
           // the soundtrack
           "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4", "file:" + path};
 }
