@@ -10,7 +10,9 @@ constexpr std::uint64_t LongestRowFrames = 30 * MixRate;
 }
 
 VirtualPlatform::VirtualPlatform(VirtualOptions options)
-    : PlatformBase(options.dataDirectory,
+    : PlatformBase(options.dataBesideProgram
+                       ? FoldersBesideProgram(options.dataDirectory, RunningProgram())
+                       : DataFolders{options.dataDirectory},
                    std::make_unique<MusicKit>(
                        std::make_unique<OnDemandOutput>(
                            [this] { return static_cast<std::uint64_t>(now_ / TicksPerAudioFrame); },

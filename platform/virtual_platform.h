@@ -20,6 +20,7 @@ inline constexpr Ticks TicksPerAudioFrame = TicksPerSecond / MixRate;
 
 struct VirtualOptions {
   std::string dataDirectory = ".";
+  bool dataBesideProgram = false;             // then the folders beside the program, as live
   std::optional<Ticks> escAt;                 // Esc goes down when the clock reaches this
   std::optional<long> escAtPoll;              // or at the n-th poll point (from 1)
   std::optional<int> failAllocation;          // the n-th heap block (from 0) is refused

@@ -79,8 +79,10 @@ struct Writers {
 }  // namespace
 
 PassResult RunPass(const Options& options, const PassPlan& plan) {
-  VirtualPlatform machine(
-      {.dataDirectory = options.data, .escAt = options.escAt, .maxTicks = options.maxTicks});
+  VirtualPlatform machine({.dataDirectory = options.data,
+                           .dataBesideProgram = !options.dataGiven,
+                           .escAt = options.escAt,
+                           .maxTicks = options.maxTicks});
   Writers writers(options, plan, machine);
   if (writers.soundtrack) {
     machine.OnAudio([&](const std::int16_t* stereo, std::size_t frames) {
