@@ -2,7 +2,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build build-sanitize run test clean
+.PHONY: all deps build build-sanitize run test package clean
 
 all: build
 
@@ -20,11 +20,15 @@ build-sanitize: deps
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
 run: build
-	cd $(BUILD)/data && ../demo
+	$(BUILD)/demo
 
 test: build build-sanitize
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -LE live
+
+# The Debian package, in $(BUILD)/: install it with apt-get install ./$(BUILD)/demo_*.deb
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)
