@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/console_lines.h"
 #include "platform/dac_colour.h"
 #include "platform/on_demand_output.h"
 #include "platform/platform_base.h"
@@ -42,17 +43,12 @@ class LivePlatform : public PlatformBase {
   LivePlatform()
       : PlatformBase(".", std::make_unique<MusicKit>(MakeSdlAudioOutput(), MakeSilentOutput())),
         start_(Clock::now()),
-        terminal_(isatty(STDOUT_FILENO) != 0) {}
+        terminal_(isatty(STDOUT_FILENO) != 0),
+        console_(terminal_) {}
 
   ~LivePlatform() override { SetTextMode(); }
 
-  void WriteConsole(std::string_view text) override {
-    if (text.empty()) return;
-    if (breakLine_) Write("\n");
-    breakLine_ = false;
-    Write(text);
-    linePending_ = text.back() != '\n';
-  }
+  void WriteConsole(std::string_view text) override { Write(console_.Write(text)); }
 
   void Delay(unsigned ms) override {
     const auto until = Clock::now() + milliseconds(ms);
@@ -80,12 +76,7 @@ class LivePlatform : public PlatformBase {
   }
 
   void SetTextMode() override {
-    // Text mode starts on a clean screen: what follows does not join the loading line.
-    if (linePending_ && terminal_) {
-      Write("\n");
-      linePending_ = false;
-    }
-    breakLine_ = linePending_;
+    Write(console_.TextMode());
     if (window_ == nullptr) return;
     SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -99,7 +90,7 @@ class LivePlatform : public PlatformBase {
 
   void LimitFrameRate() override {
     PresentIfChanged();
-    SleepUntilBoundary(milliseconds(FrameSlotMilliseconds));
+    std::this_thread::sleep_until(frameShownAt_ + milliseconds(FrameSlotMilliseconds));
   }
 
   void PumpEvents() override {
@@ -127,6 +118,7 @@ class LivePlatform : public PlatformBase {
   }
 
   void Write(std::string_view text) {
+    if (text.empty()) return;
     if (terminal_) std::fputs("\x1b[96m", stdout);  // light cyan, the show's text colour
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (terminal_) std::fputs("\x1b[0m", stdout);
@@ -154,7 +146,7 @@ class LivePlatform : public PlatformBase {
         Key(event.key);
         break;
       case SDL_WINDOWEVENT:
-        ScreenWritten();  // resized or exposed: draw again
+        Redraw();  // resized or exposed
         break;
       default:
         break;
@@ -180,12 +172,13 @@ class LivePlatform : public PlatformBase {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
-    ScreenWritten();
+    Redraw();
   }
 
   void PresentIfChanged() {
     if (window_ != nullptr && TakeChange()) {
       Present();
+      if (TakeNewFrame()) frameShownAt_ = Clock::now();
       NoteTiming("present");
     }
   }
@@ -220,9 +213,9 @@ class LivePlatform : public PlatformBase {
   }
 
   Clock::time_point start_;
+  Clock::time_point frameShownAt_;
   bool terminal_;
-  bool linePending_ = false;
-  bool breakLine_ = false;
+  ConsoleLines console_;
   SDL_Window* window_ = nullptr;
   SharpScaler scaler_;
 };

@@ -40,6 +40,7 @@ void VirtualPlatform::ReleaseBlock(void* block) {
 
 void VirtualPlatform::WriteConsole(std::string_view text) {
   console_ += text;
+  piped_ += pipe_.Write(text);
 }
 
 void VirtualPlatform::SetGraphicsMode() {
@@ -49,6 +50,7 @@ void VirtualPlatform::SetGraphicsMode() {
 
 void VirtualPlatform::SetTextMode() {
   graphics_ = false;
+  piped_ += pipe_.TextMode();
 }
 
 void VirtualPlatform::PumpEvents() {

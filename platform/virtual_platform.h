@@ -3,12 +3,14 @@
 // slots and music waits jump straight to their end. Deterministic and fast; used by
 // the tests and by demo-render.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/console_lines.h"
 #include "platform/platform_base.h"
 
 // Ticks of 1/441000 s: whole numbers for milliseconds, retraces and audio frames.
@@ -53,14 +55,20 @@ class VirtualPlatform : public PlatformBase {
   void SetGraphicsMode() override;
   void SetTextMode() override;
   void WaitRetrace() override { AdvanceTo(NextMultiple(TicksPerRetrace)); }
-  void LimitFrameRate() override { AdvanceTo(NextMultiple(TicksPerFrameSlot)); }
+  void ScreenWritten() override {
+    PlatformBase::ScreenWritten();
+    frameShownAt_ = now_;  // this clock shows a frame the moment it is written
+  }
+  void LimitFrameRate() override { AdvanceTo(std::max(now_, frameShownAt_ + TicksPerFrameSlot)); }
   void PumpEvents() override;
   void IdleUntilMusicMoves() override;
   void SceneStarted(const char* name) override;
 
   int BlocksHeld() const { return blocksHeld_; }  // allocated and not yet released
   Ticks Now() const { return now_; }
+  // The show's text as written, and as the live show would print it into a pipe.
   const std::string& Console() const { return console_; }
+  const std::string& PipedConsole() const { return piped_; }
   bool GraphicsMode() const { return graphics_; }
   int BlocksAllocated() const { return blocksAllocated_; }
   long PollPoints() const { return polls_; }
@@ -74,6 +82,7 @@ class VirtualPlatform : public PlatformBase {
 
   VirtualOptions options_;
   Ticks now_ = 0;
+  Ticks frameShownAt_ = 0;
   bool escSent_ = false;
   bool outOfTime_ = false;
   bool graphics_ = false;
@@ -83,6 +92,8 @@ class VirtualPlatform : public PlatformBase {
   Ticks lastPollTick_ = -1;
   std::chrono::steady_clock::time_point stillSince_;
   std::string console_;
+  ConsoleLines pipe_{false};
+  std::string piped_;
   ShownHandler onShown_;
   AudioHandler onAudio_;
   SceneHandler onScene_;

@@ -110,7 +110,7 @@ PassResult RunPass(const Options& options, const PassPlan& plan) {
 
   result.end = stoppedAt.value_or(machine.Now());
   result.outOfTime = machine.OutOfTime();
-  result.console = machine.Console();
+  result.console = machine.PipedConsole();
   if (writers.timeline) writers.timeline->Stopped(result.end);
   result.error = writers.Finish(result.end);
   if (writers.timeline) writers.timeline->Print(options.span);
