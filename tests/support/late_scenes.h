@@ -58,7 +58,7 @@ class LateSceneMachine : public SceneMachine {
     for (std::size_t i = first; i < first + FadeSteps; ++i) {
       EXPECT_EQ(film[i].to - film[i].from, stepMs * TicksPerMillisecond)
           << "fade step " << i - first;
-      EXPECT_EQ(*film[i].screen, *film[first].screen) << "fade step " << i - first;
+      EXPECT_TRUE(*film[i].screen == *film[first].screen) << "fade step " << i - first;
     }
     EXPECT_EQ(film[first + FadeSteps - 1].dac, goal);
   }
