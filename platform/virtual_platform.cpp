@@ -57,6 +57,7 @@ void VirtualPlatform::SetTextMode() {
 
 void VirtualPlatform::PumpEvents() {
   ++polls_;
+  GuardStillClock();
   const bool escTime = options_.escAt && now_ >= *options_.escAt;
   const bool escPoll = options_.escAtPoll && polls_ >= *options_.escAtPoll;
   if ((escTime || escPoll) && !escSent_) {
@@ -73,6 +74,17 @@ void VirtualPlatform::IdleUntilMusicMoves() {
   // A wait that might never end by itself stops where Esc goes down.
   if (options_.escAt && now_ < *options_.escAt) to = std::min(to, *options_.escAt);
   AdvanceTo(to);
+}
+
+void VirtualPlatform::GuardStillClock() {
+  const auto realNow = std::chrono::steady_clock::now();
+  if (now_ != lastPollTick_) {
+    lastPollTick_ = now_;
+    stillSince_ = realNow;
+  } else if (realNow - stillSince_ > options_.stillClockLimit) {
+    ExitProgram(3, "The show's clock stood still for " +
+                       std::to_string(options_.stillClockLimit.count()) + " ms of real time");
+  }
 }
 
 void VirtualPlatform::SceneStarted(const char* name) {

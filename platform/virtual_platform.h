@@ -4,6 +4,7 @@
 // the tests and by demo-render.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -27,6 +28,9 @@ struct VirtualOptions {
   std::optional<long> escAtPoll;              // or at the n-th poll point (from 1)
   std::optional<int> failAllocation;          // the n-th heap block (from 0) is refused
   Ticks maxTicks = 20 * 60 * TicksPerSecond;  // a show still running then is stopped
+  // A show that goes on polling this long in real time while its clock stands still
+  // (a loop that lost its wait) is stopped rather than left to hang.
+  std::chrono::milliseconds stillClockLimit{20000};
 };
 
 class VirtualPlatform : public PlatformBase {
@@ -75,6 +79,7 @@ class VirtualPlatform : public PlatformBase {
  private:
   Ticks NextMultiple(Ticks period) const { return (now_ / period + 1) * period; }
   void AdvanceTo(Ticks to);
+  void GuardStillClock();
 
   VirtualOptions options_;
   Ticks now_ = 0;
@@ -85,6 +90,8 @@ class VirtualPlatform : public PlatformBase {
   int blocksAllocated_ = 0;
   int blocksHeld_ = 0;
   long polls_ = 0;
+  Ticks lastPollTick_ = -1;
+  std::chrono::steady_clock::time_point stillSince_;
   std::string console_;
   ConsoleLines pipe_{false};
   std::string piped_;
