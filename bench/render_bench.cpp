@@ -34,9 +34,10 @@ void BM_ScaleFrameForVideo(benchmark::State& state) {
   std::vector<std::uint8_t> dac(768);
   for (std::size_t i = 0; i < dac.size(); ++i) dac[i] = static_cast<std::uint8_t>(i % 64);
   ScaledScreen scaled({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))});
-  std::uint64_t version = 0;
+  std::vector<std::uint8_t> yuv;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(scaled.Yuv420({screen.data(), dac.data(), ++version}).data());
+    scaled.Yuv420({screen.data(), dac.data()}, yuv);
+    benchmark::DoNotOptimize(yuv.data());
   }
   state.counters["frames_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -94,3 +94,11 @@ void SharpScaler::Draw(const std::uint8_t* frame, const std::array<std::uint32_t
     }
   }
 }
+
+bool SharpScaler::RepeatsRowAbove(int y) const {
+  const auto bar = [this](int row) { return row < box_.y || row >= box_.y + box_.height; };
+  if (y <= 0) return false;
+  if (bar(y) || bar(y - 1)) return bar(y) && bar(y - 1);
+  const Tap above = rows_[y - 1 - box_.y], tap = rows_[y - box_.y];
+  return tap.weight == 256 && above.weight == 256 && tap.first == above.first;
+}

@@ -22,6 +22,8 @@ class SharpScaler {
   // out: the whole target, pitch in pixels; the box is drawn, everything else is black.
   void Draw(const std::uint8_t* frame, const std::array<std::uint32_t, 256>& colours,
             std::uint32_t* out, int pitch, int width, int height);
+  // After Draw: whether row y of the target is a copy of the row above it.
+  bool RepeatsRowAbove(int y) const;
 
  private:
   struct Tap {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "tools/render/screen_picture.h"
@@ -41,7 +44,8 @@ TEST(RenderFramesTest, VideoFramesAreBt709InVideoRangeWithBlackBars) {
   TestScreen screen;
   screen.pixels[0] = 0;  // black: the top-left 4.5 x 5.4 pixels of the picture
   ScaledScreen scaled({1920, 1080});
-  const std::vector<std::uint8_t>& yuv = scaled.Yuv420(screen.Shown());
+  std::vector<std::uint8_t> yuv;
+  scaled.Yuv420(screen.Shown(), yuv);
   const std::size_t luma = 1920 * 1080, chroma = luma / 4;
   ASSERT_EQ(yuv.size(), luma + 2 * chroma);
   const auto y = [&](int x, int row) { return yuv[static_cast<std::size_t>(row) * 1920 + x]; };
@@ -63,6 +67,53 @@ TEST(RenderFramesTest, VideoFramesAreBt709InVideoRangeWithBlackBars) {
   EXPECT_EQ(y(1000, 27), 63);
   EXPECT_EQ(cb(500, 13), (128 + 102 + 1) / 2);
   EXPECT_EQ(cr(500, 13), (128 + 240) / 2);
+}
+
+// Rows that repeat the one above are copied: every sample still matches the RGB picture's
+// colours, worked out pixel by pixel (up to rounding), at sizes that scale by whole and
+// by broken factors, with and without bars.
+TEST(RenderFramesTest, VideoFramesMatchThePictureSampleBySample) {
+  std::vector<std::uint8_t> pixels(ScreenWidth * ScreenHeight);
+  std::array<std::uint8_t, 768> dac;
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+  for (auto& p : pixels) p = static_cast<std::uint8_t>(next());
+  for (auto& level : dac) level = static_cast<std::uint8_t>(next() % 64);
+  const ShownScreen shown{pixels.data(), dac.data(), 1};
+  for (const FrameSize size :
+       {FrameSize{1440, 1080}, FrameSize{1600, 1200}, FrameSize{1920, 1080}, FrameSize{800, 640}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    ScaledScreen scaled(size);
+    std::vector<std::uint8_t> yuv;
+    scaled.Yuv420(shown, yuv);
+    const std::vector<std::uint8_t>& rgb = scaled.Rgb(shown);
+    const std::size_t w = size.width, h = size.height;
+    const auto colour = [&](std::size_t x, std::size_t y, int c) {
+      const std::uint8_t* p = &rgb[(y * w + x) * 3];
+      const double r = p[0] / 255.0, g = p[1] / 255.0, b = p[2] / 255.0;
+      const double luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+      return c == 0 ? 16 + 219 * luma
+                    : 128 + 224 * (c == 1 ? (b - luma) / 1.8556 : (r - luma) / 1.5748);
+    };
+    int worst = 0;
+    for (std::size_t y = 0; y < h; ++y) {
+      for (std::size_t x = 0; x < w; ++x) {
+        worst = std::max(worst, static_cast<int>(std::abs(yuv[y * w + x] - colour(x, y, 0))));
+      }
+    }
+    for (int c : {1, 2}) {
+      const std::uint8_t* plane = yuv.data() + w * h + (c - 1) * w * h / 4;
+      for (std::size_t y = 0; y < h / 2; ++y) {
+        for (std::size_t x = 0; x < w / 2; ++x) {
+          const double mean = (colour(2 * x, 2 * y, c) + colour(2 * x + 1, 2 * y, c) +
+                               colour(2 * x, 2 * y + 1, c) + colour(2 * x + 1, 2 * y + 1, c)) /
+                              4;
+          worst = std::max(worst, static_cast<int>(std::abs(plane[y * w / 2 + x] - mean)));
+        }
+      }
+    }
+    EXPECT_LE(worst, 2);
+  }
 }
 
 }  // namespace

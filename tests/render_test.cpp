@@ -45,16 +45,16 @@ bool HaveFfmpeg() {
          ExitCode(std::system("ffprobe -version > /dev/null 2>&1")) == 0;
 }
 
-std::string Seconds(double s) {
+std::string Seconds(double s, int decimals = 3) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.3f", s);
+  std::snprintf(text, sizeof text, "%.*f", decimals, s);
   return text;
 }
 
 // The name demo-render gives a picture of that time, given as Seconds writes it.
 std::string PictureName(double s) {
   char name[32];
-  std::snprintf(name, sizeof name, "t%011.6f.png", std::stod(Seconds(s)));
+  std::snprintf(name, sizeof name, "t%011.6f.png", std::stod(Seconds(s, 6)));
   return name;
 }
 
@@ -139,6 +139,56 @@ class RenderTest : public TestMachine {
     return rendered;
   }
 
+  // The frame a player shows k/70 s into the video: fps=70 repeats each frame until the next.
+  std::vector<std::uint8_t> ShownFrame(const std::string& video, int k) const {
+    const std::string command = "cd " + dataDirectory().string() + " && ffmpeg -v error -y -i " +
+                                video + " -vf 'fps=70,select=eq(n\\," + std::to_string(k) +
+                                ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 shown.rgb";
+    EXPECT_EQ(ExitCode(std::system(command.c_str())), 0) << command;
+    const std::string bytes = ReadFile(PathOf("shown.rgb"));
+    return {bytes.begin(), bytes.end()};
+  }
+
+  // The video's frame times, in its stream's time base.
+  std::vector<long> FrameTimes() const {
+    const std::string command = "cd " + dataDirectory().string() +
+                                " && ffprobe -v error -select_streams v:0 -show_entries "
+                                "packet=pts -of csv=p=0 video.mp4 > pts.txt";
+    EXPECT_EQ(ExitCode(std::system(command.c_str())), 0) << command;
+    std::vector<long> times;
+    std::istringstream lines(ReadFile(PathOf("pts.txt")));
+    for (long t; lines >> t;) times.push_back(t);
+    return times;
+  }
+
+  // How many audio frames the video's sound lags the WAV, at best match over a second.
+  long SoundOffset(const std::string& video, const std::string& wav) const {
+    const std::string command = "cd " + dataDirectory().string() + " && ffmpeg -v error -y -i " +
+                                video + " -map 0:a:0 -f s16le -ac 1 decoded.pcm";
+    EXPECT_EQ(ExitCode(std::system(command.c_str())), 0) << command;
+    const std::string bytes = ReadFile(PathOf("decoded.pcm"));
+    std::vector<std::int16_t> decoded(bytes.size() / 2);
+    std::memcpy(decoded.data(), bytes.data(), decoded.size() * 2);
+    const std::vector<std::int16_t> stereo = WavSamples(wav);
+    const long start = MixRate / 2, count = MixRate, reach = 500;
+    if (decoded.size() < static_cast<std::size_t>(start + count + reach) ||
+        stereo.size() < 2 * static_cast<std::size_t>(start + count + reach)) {
+      ADD_FAILURE() << "sound too short";
+      return reach;
+    }
+    long best = reach;
+    double least = 0;
+    for (long lag = -reach; lag <= reach; ++lag) {
+      double sum = 0;
+      for (long i = start; i < start + count; ++i) {
+        const double mono = (stereo[2 * (i - lag)] + stereo[2 * (i - lag) + 1]) / 2.0;
+        sum += (decoded[i] - mono) * (decoded[i] - mono);
+      }
+      if (best == reach || sum < least) best = lag, least = sum;
+    }
+    return best;
+  }
+
   std::string Probe(const std::string& stream, const std::string& entry) const {
     const std::string command = "cd " + dataDirectory().string() +
                                 " && ffprobe -v error -select_streams " + stream +
@@ -151,12 +201,12 @@ class RenderTest : public TestMachine {
   }
 };
 
-double MeanDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+double Psnr(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
   EXPECT_EQ(a.size(), b.size());
-  if (a.size() != b.size() || a.empty()) return 255;
+  if (a.size() != b.size() || a.empty()) return 0;
   double sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += std::abs(a[i] - b[i]);
-  return sum / a.size();
+  for (std::size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
+  return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * a.size() / sum);
 }
 
 TEST_F(RenderTest, TwoRunsWriteTheSameFramesAndSoundtrack) {
@@ -214,33 +264,53 @@ TEST_F(RenderTest, SoundtrackIsWhatTheMusicKitRenderedOnTheShowsClock) {
   }
 }
 
-TEST_F(RenderTest, VideoHasTheLengthOfItsPartAndShowsItsScene) {
+// The mirror morph fades out in steps of 5 ms, the screen stays black, and the rotozoomer
+// begins to turn at 70 frames a second. The video writes each change once: at a time inside
+// a still, ffmpeg -ss would give the next change, while players show the one before, so the
+// frames are taken as a player shows them.
+TEST_F(RenderTest, VideoShowsTheFrameOfEachMomentWithItsSoundInSync) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
-  const SceneTime roto = Scene("PlayRotozoomer"), mirror = Scene("PlayMirrorMorph");
-  const double inside = (roto.start + roto.end) / 2, elsewhere = (mirror.start + mirror.end) / 2;
-  const double from = inside - 1, to = inside + 1.5;
-  const Outcome outcome =
-      Run("--video video.mp4 --png pictures --scale 4:3 --at " + Seconds(inside) + " --from " +
-          Seconds(from) + " --to " + Seconds(to));
+  const SceneTime roto = Scene("PlayRotozoomer");
+  const double from = roto.start - 0.2, to = roto.start + 1.9;
+  const std::vector<int> moments = {2, 9, 14, 60, 123, 124, 125, 140};  // 1/70 s after `from`
+  std::string at;
+  for (int k : moments) {
+    for (int step : {-1, 0, 1})
+      at += (at.empty() ? "" : ",") + Seconds(from + (k + step) / 70.0, 6);
+  }
+  const std::string span = " --from " + Seconds(from, 6) + " --to " + Seconds(to, 6);
+  const Outcome outcome = Run("--video video.mp4 --wav sound.wav" + span);
   ASSERT_EQ(outcome.code, 0) << outcome.err;
-  ASSERT_EQ(Run("--png other --scale 4:3 --at " + Seconds(elsewhere)).code, 0);
+  ASSERT_EQ(Run("--png pictures --scale 4:3 --at " + at + span).code, 0);
 
   const double length = to - from;
   EXPECT_NEAR(std::stod(Probe("v:0", "duration")), length, 1.0 / 70);
   EXPECT_NEAR(std::stod(Probe("a:0", "duration")), length, 1.0 / 70);
   EXPECT_EQ(Probe("v:0", "width") + "x" + Probe("v:0", "height"), "1440x1080");
-  EXPECT_EQ(Probe("v:0", "avg_frame_rate"), "70/1");
-  EXPECT_EQ(std::stol(Probe("v:0", "nb_frames")), std::lround(std::ceil(length * 70)));
+  EXPECT_EQ(Probe("v:0", "r_frame_rate"), "70/1");
+  EXPECT_EQ(Probe("v:0", "color_primaries"), "bt709");
+  const std::vector<long> times = FrameTimes();
+  const long perFrame = std::stol(Probe("v:0", "time_base").substr(2)) / 70;
+  ASSERT_FALSE(times.empty());
+  for (long t : times) EXPECT_EQ(t % perFrame, 0) << t << ": not on the 1/70 s grid";
+  EXPECT_LT(times.size(), length * 70 / 2) << "a frame for every change, not for every 1/70 s";
 
-  // The video's frame at that time is the picture of that time, up to the encoder's loss,
-  // and plainly not a picture of another scene.
-  const std::vector<std::uint8_t> frame = DecodedRgb("video.mp4", inside - from);
-  const std::vector<std::uint8_t> picture = DecodedRgb("pictures/" + PictureName(inside), 0);
-  const std::vector<std::uint8_t> other = DecodedRgb("other/" + PictureName(elsewhere), 0);
-  EXPECT_LT(MeanDifference(frame, picture), 6);
-  EXPECT_GT(MeanDifference(frame, other), 20);
-  EXPECT_GT(MeanDifference(picture, std::vector<std::uint8_t>(picture.size(), 0)), 20)
-      << "the picture is not black";
+  for (int k : moments) {
+    SCOPED_TRACE(k);
+    const std::vector<std::uint8_t> frame = ShownFrame("video.mp4", k);
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (int step : {-1, 0, 1}) {
+      pictures.push_back(DecodedRgb("pictures/" + PictureName(from + (k + step) / 70.0), 0));
+    }
+    const double right = Psnr(frame, pictures[1]);
+    EXPECT_GT(right, 30);
+    for (int n : {0, 2}) {
+      if (Psnr(pictures[n], pictures[1]) < 60) {
+        EXPECT_GT(right, Psnr(frame, pictures[n]) + 1) << "closer to its neighbour " << n;
+      }
+    }
+  }
+  EXPECT_EQ(SoundOffset("video.mp4", "sound.wav"), 0) << "audio frames late (or early)";
 }
 
 TEST_F(RenderTest, PicturesAtTimesAtIntervalsAndForEveryFrame) {

@@ -15,6 +15,8 @@ constexpr const char* Usage =
     "                      the installed data folder, as the show)\n"
     "  --timeline          one JSON line per scene on standard output\n"
     "  --video OUT.mp4     the show as an H.264/AAC video at 70 frames a second (needs ffmpeg)\n"
+    "  --preset NAME       x264's preset for the video, ultrafast to veryslow (default ultrafast)\n"
+    "  --crf N             x264's quality for the video, 0 to 51, lower is better (default 16)\n"
     "  --size WxH          size of the video and of scaled pictures (default 1440x1080);\n"
     "                      the picture is 4:3, centred with black bars in other shapes\n"
     "  --wav OUT.wav       the soundtrack as the show played it, 44.1 kHz stereo\n"
@@ -64,6 +66,23 @@ FrameSize Size(const std::string& text) {
     BadUsage("--size takes WIDTHxHEIGHT, even numbers from 640x480 to 8192x8192: " + text);
   }
   return size;
+}
+
+std::string Preset(const std::string& text) {
+  for (const char* name : {"ultrafast", "superfast", "veryfast", "faster", "fast", "medium", "slow",
+                           "slower", "veryslow", "placebo"}) {
+    if (text == name) return text;
+  }
+  BadUsage("--preset takes an x264 preset, ultrafast to veryslow: " + text);
+}
+
+int Crf(const std::string& text) {
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || value < 0 || value > 51) {
+    BadUsage("--crf takes a whole number from 0 to 51: " + text);
+  }
+  return static_cast<int>(value);
 }
 
 void Check(const Options& o) {
@@ -116,6 +135,10 @@ Options ParseOptions(int argc, char** argv) {
       o.wavPath = value();
     } else if (arg == "--video") {
       o.videoPath = value();
+    } else if (arg == "--preset") {
+      o.encoding.preset = Preset(value());
+    } else if (arg == "--crf") {
+      o.encoding.crf = Crf(value());
     } else {
       BadUsage("unknown option " + arg);
     }

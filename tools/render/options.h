@@ -9,6 +9,15 @@
 #include "tools/render/screen_picture.h"
 #include "tools/render/show_span.h"
 
+// How x264 encodes the video: its preset (speed against size) and quality (CRF, lower is
+// better). The fastest preset: x264's time per frame is what the export waits for, and the
+// next one takes two and a half times as long. CRF 16: each change of the screen is encoded
+// once, and must look as good as a constant-rate video's repeated frames made it.
+struct VideoEncoding {
+  std::string preset = "ultrafast";
+  int crf = 16;
+};
+
 struct Options {
   std::string data = ".";
   bool dataGiven = false;  // else the installed data is looked at too, as the show does
@@ -26,6 +35,7 @@ struct Options {
   FrameSize size{1440, 1080};
   std::string wavPath;
   std::string videoPath;
+  VideoEncoding encoding;
 
   bool Video() const { return !videoPath.empty(); }
   bool Audio() const { return !wavPath.empty() || Video(); }

@@ -36,7 +36,8 @@ struct Writers {
       frames.emplace(o.framesDirectory, o.span, scaled);
     }
     if (!plan.soundtrackPath.empty()) soundtrack.emplace(plan.soundtrackPath, o.span);
-    if (!plan.videoPath.empty()) video.emplace(plan.videoPath, plan.videoWav, o.size, o.span);
+    if (!plan.videoPath.empty())
+      video.emplace(plan.videoPath, plan.videoWav, o.size, o.span, o.encoding);
     if (plan.progressTotal > 0 && Progress::Wanted()) {
       progress.emplace(plan.label, o.span.from, plan.progressTotal);
     }
@@ -56,10 +57,10 @@ struct Writers {
   std::string Error() const {
     for (const std::string* e :
          {screenshots ? &screenshots->error : nullptr, frames ? &frames->error : nullptr,
-          soundtrack ? &soundtrack->Error() : nullptr, video ? &video->Error() : nullptr}) {
+          soundtrack ? &soundtrack->Error() : nullptr}) {
       if (e != nullptr && !e->empty()) return *e;
     }
-    return {};
+    return video ? video->Error() : std::string();
   }
 
   std::string Finish(Ticks end) {

@@ -72,9 +72,7 @@ const std::vector<std::uint8_t>& ScaledScreen::Rgb(const ShownScreen& shown) {
   return rgb_;
 }
 
-const std::vector<std::uint8_t>& ScaledScreen::Yuv420(const ShownScreen& shown) {
-  if (yuvVersion_ == shown.version) return yuv_;
-  yuvVersion_ = shown.version;
+void ScaledScreen::Yuv420(const ShownScreen& shown, std::vector<std::uint8_t>& yuv) {
   const Colours colours = DacColours(shown.dac);
   std::array<std::uint32_t, 256> packed;
   for (int e = 0; e < 256; ++e) {
@@ -94,30 +92,43 @@ const std::vector<std::uint8_t>& ScaledScreen::Yuv420(const ShownScreen& shown) 
       std::fill(row + box.x + box.width, row + size_.width, black);
     }
   }
-  const std::size_t width = size_.width, luma = packed_.size(), chroma = luma / 4;
-  yuv_.resize(luma + 2 * chroma);
-  std::uint8_t* y = yuv_.data();
+  const std::size_t width = size_.width, height = size_.height, luma = packed_.size();
+  yuv.resize(luma * 3 / 2);
+  std::uint8_t* y = yuv.data();
   std::uint8_t* cb = y + luma;
-  std::uint8_t* cr = cb + chroma;
-  const std::uint32_t* pixels = packed_.data();  // held here: y may alias the vector
-  for (std::size_t i = 0; i < luma; ++i) y[i] = Channel(pixels[i], 16);
+  std::uint8_t* cr = cb + luma / 4;
+  // Scaled up, most rows repeat the one above: their samples are copied, not worked out.
+  const auto row = [&](std::size_t r) { return packed_.data() + r * width; };
+  const auto repeats = [&](std::size_t r) { return scaler_.RepeatsRowAbove(static_cast<int>(r)); };
+  for (std::size_t r = 0; r < height; ++r) {
+    if (repeats(r)) {
+      std::memcpy(y + r * width, y + (r - 1) * width, width);
+    } else {
+      for (std::size_t x = 0; x < width; ++x) y[r * width + x] = Channel(row(r)[x], 16);
+    }
+  }
   // Each colour difference sample is the mean of the 2x2 pixels it stands for.
   const auto mean = [](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
                        int shift) {
     return static_cast<std::uint8_t>(
         (Channel(a, shift) + Channel(b, shift) + Channel(c, shift) + Channel(d, shift) + 2u) / 4);
   };
-  for (std::size_t row = 0; 2 * row < static_cast<std::size_t>(size_.height); ++row) {
-    const std::uint32_t* top = pixels + 2 * row * width;
-    const std::uint32_t* bottom = top + width;
-    for (std::size_t x = 0; 2 * x < width; ++x) {
+  const std::size_t half = width / 2;
+  for (std::size_t r = 0; 2 * r < height; ++r) {
+    if (r > 0 && repeats(2 * r - 1) && repeats(2 * r) && repeats(2 * r + 1)) {
+      std::memcpy(cb + r * half, cb + (r - 1) * half, half);
+      std::memcpy(cr + r * half, cr + (r - 1) * half, half);
+      continue;
+    }
+    const std::uint32_t* top = row(2 * r);
+    const std::uint32_t* bottom = row(2 * r + 1);
+    for (std::size_t x = 0; x < half; ++x) {
       const std::uint32_t a = top[2 * x], b = top[2 * x + 1], c = bottom[2 * x],
                           d = bottom[2 * x + 1];
-      cb[row * (width / 2) + x] = mean(a, b, c, d, 8);
-      cr[row * (width / 2) + x] = mean(a, b, c, d, 0);
+      cb[r * half + x] = mean(a, b, c, d, 8);
+      cr[r * half + x] = mean(a, b, c, d, 0);
     }
   }
-  return yuv_;
 }
 
 std::string WriteScreenPng(const std::string& path, const ShownScreen& shown,

@@ -38,16 +38,16 @@ using Colours = std::array<std::array<std::uint8_t, 3>, 256>;
 Colours DacColours(const std::uint8_t* dac);
 
 // The screen in a frame of any size, through the machines' sharp scaler: the largest 4:3
-// picture that fits, centred, black around it. Each form is made once for each version
-// of the screen.
+// picture that fits, centred, black around it.
 class ScaledScreen {
  public:
   explicit ScaledScreen(FrameSize size);
   FrameSize Size() const { return size_; }
-  // Red, green, blue bytes, row by row.
+  // Red, green, blue bytes, row by row; made once for each version of the screen.
   const std::vector<std::uint8_t>& Rgb(const ShownScreen& shown);
-  // Planar 4:2:0, BT.709 colours in video range: the form an H.264 encoder takes.
-  const std::vector<std::uint8_t>& Yuv420(const ShownScreen& shown);
+  // Planar 4:2:0, BT.709 colours in video range: the form an H.264 encoder takes. Into a
+  // buffer of the caller's, since frames wait in a queue to be written.
+  void Yuv420(const ShownScreen& shown, std::vector<std::uint8_t>& yuv);
 
  private:
   // The scaler mixes each 8-bit channel of a packed pixel alike, whatever the channels mean.
@@ -56,8 +56,8 @@ class ScaledScreen {
   FrameSize size_;
   SharpScaler scaler_;
   std::vector<std::uint32_t> packed_;
-  std::vector<std::uint8_t> rgb_, yuv_;
-  std::optional<std::uint64_t> rgbVersion_, yuvVersion_;
+  std::vector<std::uint8_t> rgb_;
+  std::optional<std::uint64_t> rgbVersion_;
 };
 
 // 320x200 with the DAC as palette, or scaled (not null) in RGB. Returns an error message,
