@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dac_colour.h"
+#include "platform/module_player.h"
 #include "platform/on_demand_output.h"
 #include "platform/platform_base.h"
 #include "platform/program_exit.h"
@@ -40,7 +41,8 @@ std::uint8_t DacLevelToByte(std::uint8_t level) {
 class LivePlatform : public PlatformBase {
  public:
   LivePlatform()
-      : PlatformBase(".", std::make_unique<MusicKit>(MakeSdlAudioOutput(), MakeSilentOutput())),
+      : PlatformBase(
+            ".", std::make_unique<MusicKit>(MakeSdlAudioOutput(), MakeSilentOutput(), LoadModule)),
         start_(Clock::now()),
         terminal_(isatty(STDOUT_FILENO) != 0) {}
 

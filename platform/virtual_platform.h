@@ -8,15 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/module_player.h"
 #include "platform/platform_base.h"
-
-// Ticks of 1/441000 s: whole numbers for milliseconds, retraces and audio frames.
-using Ticks = std::int64_t;
-inline constexpr Ticks TicksPerSecond = 441000;
-inline constexpr Ticks TicksPerMillisecond = TicksPerSecond / 1000;
-inline constexpr Ticks TicksPerRetrace = TicksPerSecond / RefreshRate;
-inline constexpr Ticks TicksPerFrameSlot = FrameSlotMilliseconds * TicksPerMillisecond;
-inline constexpr Ticks TicksPerAudioFrame = TicksPerSecond / MixRate;
+#include "platform/show_clock.h"
 
 struct VirtualOptions {
   std::string dataDirectory = ".";
@@ -24,6 +18,7 @@ struct VirtualOptions {
   std::optional<long> escAtPoll;              // or at the n-th poll point (from 1)
   std::optional<int> failAllocation;          // the n-th heap block (from 0) is refused
   Ticks maxTicks = 20 * 60 * TicksPerSecond;  // a show still running then is stopped
+  SongLoader songLoader = LoadModule;
 };
 
 class VirtualPlatform : public PlatformBase {
@@ -43,13 +38,11 @@ class VirtualPlatform : public PlatformBase {
   void* AllocateBlock(std::size_t size) override;
   void ReleaseBlock(void* block) override;
   void WriteConsole(std::string_view text) override;
-  void Delay(unsigned milliseconds) override {
-    AdvanceTo(now_ + milliseconds * TicksPerMillisecond);
-  }
+  void Delay(unsigned milliseconds) override { AdvanceTo(DelayEnd(now_, milliseconds)); }
   void SetGraphicsMode() override;
   void SetTextMode() override;
-  void WaitRetrace() override { AdvanceTo(NextMultiple(TicksPerRetrace)); }
-  void LimitFrameRate() override { AdvanceTo(NextMultiple(TicksPerFrameSlot)); }
+  void WaitRetrace() override { AdvanceTo(NextMultiple(now_, TicksPerRetrace)); }
+  void LimitFrameRate() override { AdvanceTo(NextMultiple(now_, TicksPerFrameSlot)); }
   void PumpEvents() override;
   void IdleUntilMusicMoves() override;
   void SceneStarted(const char* name) override;
@@ -64,7 +57,6 @@ class VirtualPlatform : public PlatformBase {
   bool OutOfTime() const { return outOfTime_; }
 
  private:
-  Ticks NextMultiple(Ticks period) const { return (now_ / period + 1) * period; }
   void AdvanceTo(Ticks to);
 
   VirtualOptions options_;
