@@ -1,8 +1,9 @@
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+WEB_BUILD ?= build-web
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build build-sanitize run test clean
+.PHONY: all deps build build-sanitize web run test clean
 
 all: build
 
@@ -19,6 +20,14 @@ build-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
+# The show for the browser, in $(WEB_BUILD)/site; the native build gives its data and
+# soundtrack. emscripten's tools run on node and find their modules only in NODE_PATH.
+web: export NODE_PATH = /usr/share/nodejs
+web: build
+	emcmake cmake -S . -B $(WEB_BUILD) -DDEMO_WEB=ON -DCMAKE_BUILD_TYPE=Release \
+		-DDEMO_NATIVE_BUILD=$(abspath $(BUILD))
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
 run: build
 	cd $(BUILD)/data && ../demo
 
@@ -27,4 +36,4 @@ test: build build-sanitize
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -LE live
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WEB_BUILD)
