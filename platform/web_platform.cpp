@@ -27,6 +27,9 @@ EM_JS(double, PageMilliseconds, (), { return performance.now(); });
 constexpr double BreathMilliseconds = 100;
 // Longest rest of a music wait live, so that Esc is seen soon.
 constexpr Ticks LongestIdle = 10 * TicksPerMillisecond;
+// How late the browser's timers wake a wait: a delay that follows a wait so soon counts
+// from where that wait was to end, so that a fade's 63 steps keep their length.
+constexpr Ticks TimerSlack = 8 * TicksPerMillisecond;
 
 // The music kit's output: the soundtrack the page plays, which stops with the song.
 class SoundtrackOutput : public OnDemandOutput {
@@ -62,7 +65,14 @@ Ticks WebPlatform::Now() {
 }
 
 void WebPlatform::WriteConsole(std::string_view text) {
+  if (text.empty()) return;
   PageWrite(text.data(), static_cast<int>(text.size()));
+  linePending_ = text.back() != '\n';
+}
+
+void WebPlatform::Delay(unsigned milliseconds) {
+  const Ticks now = Now();
+  Reach(DelayEnd(now - reached_ <= TimerSlack ? reached_ : now, milliseconds));
 }
 
 void WebPlatform::SetGraphicsMode() {
@@ -71,7 +81,10 @@ void WebPlatform::SetGraphicsMode() {
   if (live_) PageGraphics(1);
 }
 
+// Text mode starts on a clean screen, as a terminal's next line: what follows does not
+// join the loading line.
 void WebPlatform::SetTextMode() {
+  if (linePending_) WriteConsole("\n");
   graphics_ = false;
   PageGraphics(0);
 }
@@ -87,6 +100,7 @@ void WebPlatform::IdleUntilMusicMoves() {
 }
 
 void WebPlatform::Reach(Ticks to) {
+  reached_ = to;
   if (!live_) {
     if (to <= start_.at) {
       now_ = to;

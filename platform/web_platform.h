@@ -25,7 +25,7 @@ class WebPlatform : public PlatformBase {
   ~WebPlatform() override;
 
   void WriteConsole(std::string_view text) override;
-  void Delay(unsigned milliseconds) override { Reach(DelayEnd(Now(), milliseconds)); }
+  void Delay(unsigned milliseconds) override;
   void SetGraphicsMode() override;
   void SetTextMode() override;
   void WaitRetrace() override { Reach(NextMultiple(Now(), TicksPerRetrace)); }
@@ -47,8 +47,10 @@ class WebPlatform : public PlatformBase {
 
   WebStart start_;
   Ticks now_ = 0;
+  Ticks reached_ = 0;  // where the last wait was to end
   bool live_ = false;
   bool graphics_ = false;
+  bool linePending_ = false;
   double lastBreath_ = 0;
   std::string scene_;
 };
