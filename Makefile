@@ -3,7 +3,7 @@ SANITIZE_BUILD ?= build-sanitize
 WEB_BUILD ?= build-web
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build build-sanitize web run test clean
+.PHONY: all deps build build-sanitize web run test test-web clean
 
 all: build
 
@@ -34,6 +34,14 @@ run: build
 test: build build-sanitize
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -LE live
+	$(MAKE) --no-print-directory test-web
+
+# The page in a headless Chromium, against demo-render of the native build; the driver
+# (playwright-core) comes from npm at the version its lockfile names.
+test-web: web
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+	DEMO_SITE=$(abspath $(WEB_BUILD))/site DEMO_RENDER=$(abspath $(BUILD))/tools/render/demo-render \
+		DEMO_DATA=$(abspath $(BUILD))/data node --test tests/web/web_test.mjs
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WEB_BUILD)

@@ -22,6 +22,9 @@ EM_JS(void, PagePresent, (const unsigned char* screen, const unsigned char* dac)
       { DemoPage.present(screen, dac); });
 EM_JS(int, PageNextKey, (), { return DemoPage.nextKey(); });
 EM_JS(double, PageMilliseconds, (), { return performance.now(); });
+EM_JS(void, PageScene, (const char* name, double seconds, int position, int row), {
+  DemoPage.scene(UTF8ToString(name), seconds, position, row);
+});
 
 // While it catches up, the page gets a moment this often to stay alive.
 constexpr double BreathMilliseconds = 100;
@@ -91,6 +94,13 @@ void WebPlatform::SetTextMode() {
 
 void WebPlatform::PumpEvents() {
   for (int code; (code = PageNextKey()) >= 0;) PressKey(static_cast<std::uint8_t>(code));
+}
+
+// Noted on the page as demo-render notes its timeline: the clock and the place heard.
+void WebPlatform::SceneStarted(const char* name) {
+  scene_ = name != nullptr ? name : "";
+  const MusicStamp heard = Music().HeardStamp();
+  PageScene(scene_.c_str(), static_cast<double>(Now()) / TicksPerSecond, heard.order, heard.row);
 }
 
 void WebPlatform::IdleUntilMusicMoves() {

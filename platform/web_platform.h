@@ -32,7 +32,7 @@ class WebPlatform : public PlatformBase {
   void LimitFrameRate() override { Reach(NextMultiple(Now(), TicksPerFrameSlot)); }
   void PumpEvents() override;
   void IdleUntilMusicMoves() override;
-  void SceneStarted(const char* name) override { scene_ = name != nullptr ? name : ""; }
+  void SceneStarted(const char* name) override;
 
   // The show's clock: jumping until the start moment, then the soundtrack's.
   Ticks Now();

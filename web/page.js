@@ -46,6 +46,7 @@ const DemoPage = (() => {
   const startAt = moment(new URLSearchParams(location.hash.slice(1)).get('t'));
 
   let consoleText = '';
+  let scenes = [];
   let started = stillAt !== null;
   let ended = false;
   let replayAsked = false;
@@ -164,6 +165,8 @@ const DemoPage = (() => {
       console: consoleText,
     };
   };
+  // Each scene's start, as demo-render --timeline gives it (the last one: the end).
+  window.demoTimeline = () => scenes.slice();
   window.demoFrame = () => {
     const heap = Module.HEAPU8;
     const screen = Module._web_screen();
@@ -216,6 +219,7 @@ const DemoPage = (() => {
       frame = {screen, dac};
       frameChanged = true;
     },
+    scene: (name, start, position, row) => scenes.push({name, start, position, row}),
     nextKey: () => (keys.length > 0 ? keys.shift() : -1),
     ended: () => {
       ended = true;
@@ -227,6 +231,7 @@ const DemoPage = (() => {
       if (!replayAsked) return false;
       consoleText = '';
       consoleLine.textContent = '';
+      scenes = [];
       ended = false;
       replayAsked = false;
       return true;

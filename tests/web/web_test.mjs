@@ -21,8 +21,8 @@ let browser, site, scratch, timeline, rows;
 
 // The native show: its scenes on the clock, and the place of the song at each frame.
 function renderReference() {
-  const lines = execFileSync(Render, ['--data', Data, '--timeline',
-                                      '--music-rows', path.join(scratch, 'rows')]);
+  const lines = execFileSync(Render, ['--data', Data, '--timeline', '--music-rows',
+                                      path.join(scratch, 'rows')], {stdio: ['ignore', 'pipe', 'ignore']});
   timeline = lines.toString().trim().split('\n').map((line) => JSON.parse(line));
   rows = fs.readFileSync(path.join(scratch, 'rows'), 'latin1').trim().split('\n')
       .map((line) => line.split(' ').map(Number));
@@ -57,18 +57,8 @@ after(async () => {
   fs.rmSync(scratch, {recursive: true, force: true});
 });
 
-// Every change of scene the page reports, noted in the page as it happens.
-function noteScenes() {
-  window.scenesSeen = [];
-  setInterval(() => {
-    const status = window.demoStatus?.();
-    if (status && status.scene !== window.scenesSeen.at(-1)?.scene) window.scenesSeen.push(status);
-  }, 1);
-}
-
 async function open(address) {
   const page = await browser.newPage({viewport: {width: 800, height: 600}});
-  await page.addInitScript(noteScenes);
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(site.url + address);
@@ -105,14 +95,13 @@ test('#t= starts the right scene at the right row, and the scenes follow the mus
 
   await page.waitForFunction((name) => window.demoStatus().scene === name, timeline[3].name,
                              {timeout: 10000});
-  const seenScenes = await page.evaluate(() => window.scenesSeen);
+  const seenScenes = await page.evaluate(() => window.demoTimeline());
   for (const scene of [timeline[2], timeline[3]]) {
-    const seen = seenScenes.find((s) => s.scene === scene.name);
-    // Within the row it belongs to, even on a busy machine.
-    const place = seen.position * 64 + seen.row, start = scene.position * 64 + scene.row;
-    assert.ok(place === start, `${scene.name} began at ${seen.position}/${seen.row}`);
-    assert.ok(seen.time >= scene.start && seen.time - scene.start < RowSeconds,
-              `${scene.name} at ${seen.time}`);
+    const seen = seenScenes.find((s) => s.name === scene.name);
+    // Within a row of its moment even on a busy machine, at the place heard then.
+    assert.ok(seen.start >= scene.start && seen.start - scene.start < RowSeconds,
+              `${scene.name} at ${seen.start}`);
+    assert.deepEqual({position: seen.position, row: seen.row}, placeAt(seen.start), scene.name);
   }
   assert.deepEqual(errors, []);
   await page.close();
@@ -139,7 +128,8 @@ test('?at= stills equal demo-render\'s pictures in every scene', async () => {
   const moments = timeline.filter((s) => s.end > s.start)
       .map((s) => Math.round((s.start + (s.end - s.start) * 0.6) * 1000) / 1000);
   const pictures = path.join(scratch, 'pictures');
-  execFileSync(Render, ['--data', Data, '--png', pictures, '--at', moments.join(',')]);
+  execFileSync(Render, ['--data', Data, '--png', pictures, '--at', moments.join(',')],
+               {stdio: 'ignore'});
   for (const at of moments) {
     const {page, errors} = await open(`?at=${at}`);
     await page.waitForFunction((t) => window.demoStatus().time >= t, at, {timeout: 10000});
