@@ -13,6 +13,9 @@ import {readPalettePng} from './png.mjs';
 const Site = process.env.DEMO_SITE;
 const Render = process.env.DEMO_RENDER;
 const Data = process.env.DEMO_DATA;
+if (!Site || !Render || !Data) {
+  throw new Error('set DEMO_SITE, DEMO_RENDER and DEMO_DATA (make test-web does)');
+}
 const LoadingLine = 'Lataa... Laskee... Tutkii... Purkaa... Odota.';
 const FarewellLine = 'Mixi? Oi, mixi? Mixi kezkeydid?\n';
 const RowSeconds = 0.25;
