@@ -245,4 +245,8 @@ const DemoPage = (() => {
   };
 })();
 
-var Module = {noExitRuntime: true};
+// The module's own failures (a file of the site missing, a fault) end on a console line.
+var Module = {
+  noExitRuntime: true,
+  onAbort: (what) => DemoPage.fail(`demo: the show stopped (${what})`),
+};
