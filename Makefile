@@ -3,7 +3,7 @@ SANITIZE_BUILD ?= build-sanitize
 WEB_BUILD ?= build-web
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build build-sanitize web run test test-web clean
+.PHONY: all deps build build-sanitize web run test test-web package clean
 
 all: build
 
@@ -29,7 +29,7 @@ web: build
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 run: build
-	cd $(BUILD)/data && ../demo
+	$(BUILD)/demo
 
 test: build build-sanitize
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -42,6 +42,10 @@ test-web: web
 	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 	DEMO_SITE=$(abspath $(WEB_BUILD))/site DEMO_RENDER=$(abspath $(BUILD))/tools/render/demo-render \
 		DEMO_DATA=$(abspath $(BUILD))/data node --test tests/web/web_test.mjs
+
+# The Debian package, in $(BUILD)/: install it with apt-get install ./$(BUILD)/demo_*.deb
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WEB_BUILD)

@@ -24,8 +24,8 @@ void BuildXorTexture() {
 }
 
 void BuildWarpTables() {
-  for (int n = 0; n < 4000; ++n) {
-    const double i = n;
+  for (std::size_t n = 0; n < WarpTableLength; ++n) {
+    const auto i = static_cast<double>(n);
     WarpTable1[n] = Round(std::cos(i / 80) * std::sin(i * pi / 220) * 20);
     WarpTable2[n] = Round(std::cos(i * pi / 350) * 50 + std::sin(i / 230) * 30);
     WarpTable3[n] = Round(std::cos(i / 30) * std::sin(i * pi / 120) * 20);

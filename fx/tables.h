@@ -3,13 +3,17 @@
 // wave tables and the green palette of the titles.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "gfx/buffers.h"
 #include "gfx/palette.h"
 
 using RotationTable = std::array<std::int16_t, 256>;
-using WarpTable = std::array<std::int16_t, 4000>;
+// A 16-bit phase plus a coordinate of the frame reaches any of these entries; the waves
+// go on past entry 3999 by the same formulas, so they never tear.
+inline constexpr std::size_t WarpTableLength = 65536 + FrameWidth;
+using WarpTable = std::array<std::int16_t, WarpTableLength>;
 
 extern RotationTable CosTable, SinTable, RowSinTable, RowCosTable;
 extern WarpTable WarpTable1, WarpTable2, WarpTable3, WarpTable4, WarpTable5, WarpTable6;

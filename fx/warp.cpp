@@ -12,10 +12,8 @@
 
 namespace {
 
-// The scenes let the phase grow without wrapping it; taken modulo the table length it
-// stays inside the tables, and the waves simply start over.
-int Wave(const WarpTable& table, unsigned k, int i) {
-  return table[(k + static_cast<unsigned>(i)) % table.size()];
+int Wave(const WarpTable& table, std::uint16_t k, int i) {
+  return table[k + static_cast<std::size_t>(i)];
 }
 
 // Pixel x0 + i of row y reads source position rowBase[y] + offsets[i], modulo 65536.
@@ -27,7 +25,7 @@ struct WarpPlan {
 };
 
 WarpPlan PlanWarp(Buffer source, Buffer destination, int x0, int x1, int y0, int y1,
-                  const WarpTable& tx, const WarpTable& ty, WarpForm form, unsigned k) {
+                  const WarpTable& tx, const WarpTable& ty, WarpForm form, std::uint16_t k) {
   WarpPlan plan{source, destination, x0, x1 - x0 + 1, y0, y1};
   const bool separable = form == WarpForm::Separable;
   for (int i = 0; i < plan.count; ++i) {
@@ -128,7 +126,7 @@ WIDE_KERNEL void WarpWide(const WarpPlan& plan) {
 }  // namespace
 
 void WarpBuffer(Buffer source, Buffer destination, int x0, int x1, int y0, int y1,
-                const WarpTable& tx, const WarpTable& ty, WarpForm form, unsigned k) {
+                const WarpTable& tx, const WarpTable& ty, WarpForm form, std::uint16_t k) {
   x0 = std::max(x0, 0);
   x1 = std::min(x1, FrameWidth - 1);
   y0 = std::max(y0, 0);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/console_lines.h"
 #include "platform/dac_colour.h"
 #include "platform/module_player.h"
 #include "platform/on_demand_output.h"
@@ -40,21 +41,18 @@ std::uint8_t DacLevelToByte(std::uint8_t level) {
 
 class LivePlatform : public PlatformBase {
  public:
-  LivePlatform()
+  explicit LivePlatform(const WindowLook& look)
       : PlatformBase(
-            ".", std::make_unique<MusicKit>(MakeSdlAudioOutput(), MakeSilentOutput(), LoadModule)),
+            FoldersBesideProgram(".", RunningProgram()),
+            std::make_unique<MusicKit>(MakeSdlAudioOutput(), MakeSilentOutput(), LoadModule)),
+        look_(look),
         start_(Clock::now()),
-        terminal_(isatty(STDOUT_FILENO) != 0) {}
+        terminal_(isatty(STDOUT_FILENO) != 0),
+        console_(terminal_) {}
 
   ~LivePlatform() override { SetTextMode(); }
 
-  void WriteConsole(std::string_view text) override {
-    if (text.empty()) return;
-    if (breakLine_) Write("\n");
-    breakLine_ = false;
-    Write(text);
-    linePending_ = text.back() != '\n';
-  }
+  void WriteConsole(std::string_view text) override { Write(console_.Write(text)); }
 
   void Delay(unsigned ms) override {
     const auto until = Clock::now() + milliseconds(ms);
@@ -72,22 +70,18 @@ class LivePlatform : public PlatformBase {
       if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) NoDisplay();
     }
     if (!RealDisplay()) NoDisplay();
-    window_ =
-        SDL_CreateWindow("demo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, DefaultWindowWidth,
-                         DefaultWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ = SDL_CreateWindow(look_.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               DefaultWindowWidth, DefaultWindowHeight,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) NoDisplay();
+    SetIcon();
     NoteTiming("window");
     Present();
     NoteTiming("first-present");
   }
 
   void SetTextMode() override {
-    // Text mode starts on a clean screen: what follows does not join the loading line.
-    if (linePending_ && terminal_) {
-      Write("\n");
-      linePending_ = false;
-    }
-    breakLine_ = linePending_;
+    Write(console_.TextMode());
     if (window_ == nullptr) return;
     SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -101,7 +95,7 @@ class LivePlatform : public PlatformBase {
 
   void LimitFrameRate() override {
     PresentIfChanged();
-    SleepUntilBoundary(milliseconds(FrameSlotMilliseconds));
+    std::this_thread::sleep_until(frameShownAt_ + milliseconds(FrameSlotMilliseconds));
   }
 
   void PumpEvents() override {
@@ -129,10 +123,21 @@ class LivePlatform : public PlatformBase {
   }
 
   void Write(std::string_view text) {
+    if (text.empty()) return;
     if (terminal_) std::fputs("\x1b[96m", stdout);  // light cyan, the show's text colour
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (terminal_) std::fputs("\x1b[0m", stdout);
     std::fflush(stdout);
+  }
+
+  void SetIcon() {
+    if (look_.iconPixels == nullptr) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(look_.iconPixels), look_.iconSide, look_.iconSide, 32,
+        4 * look_.iconSide, SDL_PIXELFORMAT_RGBA32);
+    if (icon == nullptr) return;  // a window without its icon still shows the show
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
   }
 
   // SDL falls back to drivers that show nothing; they are taken only when asked for.
@@ -156,7 +161,7 @@ class LivePlatform : public PlatformBase {
         Key(event.key);
         break;
       case SDL_WINDOWEVENT:
-        ScreenWritten();  // resized or exposed: draw again
+        Redraw();  // resized or exposed
         break;
       default:
         break;
@@ -182,12 +187,13 @@ class LivePlatform : public PlatformBase {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
-    ScreenWritten();
+    Redraw();
   }
 
   void PresentIfChanged() {
     if (window_ != nullptr && TakeChange()) {
       Present();
+      if (TakeNewFrame()) frameShownAt_ = Clock::now();
       NoteTiming("present");
     }
   }
@@ -221,16 +227,17 @@ class LivePlatform : public PlatformBase {
     SDL_UpdateWindowSurface(window_);
   }
 
+  WindowLook look_;
   Clock::time_point start_;
+  Clock::time_point frameShownAt_;
   bool terminal_;
-  bool linePending_ = false;
-  bool breakLine_ = false;
+  ConsoleLines console_;
   SDL_Window* window_ = nullptr;
   SharpScaler scaler_;
 };
 
 }  // namespace
 
-std::unique_ptr<Platform> MakeLivePlatform() {
-  return std::make_unique<LivePlatform>();
+std::unique_ptr<Platform> MakeLivePlatform(const WindowLook& look) {
+  return std::make_unique<LivePlatform>(look);
 }

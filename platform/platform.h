@@ -29,7 +29,8 @@ class Platform {
   virtual void SetDacEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green,
                            std::uint8_t blue) = 0;
   virtual void WaitRetrace() = 0;
-  // Paces the free-running animation loops: one frame per slot of FrameSlotMilliseconds.
+  // Paces the free-running animation loops: the frame on the screen stays there until
+  // FrameSlotMilliseconds after it was first shown (returns at once if it already has).
   virtual void LimitFrameRate() = 0;
 
   // Keyboard: scan codes reach the installed handler when events are pumped.
@@ -48,7 +49,7 @@ class Platform {
   virtual void SceneStarted(const char* /*name*/) {}
 };
 
-inline constexpr unsigned FrameSlotMilliseconds = 50;  // 20 frames a second
+inline constexpr unsigned FrameSlotMilliseconds = 50;  // at most 20 frames a second
 inline constexpr unsigned RefreshRate = 70;
 
 Platform& Machine();

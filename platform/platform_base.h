@@ -3,21 +3,24 @@
 // the keyboard handler, the music kit and where the data files are.
 
 #include <array>
-#include <filesystem>
 #include <memory>
 #include <utility>
 
+#include "platform/data_folders.h"
 #include "platform/music_kit.h"
 #include "platform/platform.h"
 
 class PlatformBase : public Platform {
  public:
-  PlatformBase(std::filesystem::path dataDirectory, std::unique_ptr<MusicKit> music);
+  PlatformBase(DataFolders dataFolders, std::unique_ptr<MusicKit> music);
 
   void* AllocateBlock(std::size_t size) override;
   void ReleaseBlock(void* block) override;
   std::uint8_t* ScreenMemory() override { return screen_.data(); }
-  void ScreenWritten() override { changed_ = true; }
+  void ScreenWritten() override {
+    changed_ = true;
+    newFrame_ = true;
+  }
   void SetDacEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green,
                    std::uint8_t blue) override;
   void InstallKeyboardHandler(KeyboardHandlerFn handler) override { handler_ = handler; }
@@ -35,13 +38,18 @@ class PlatformBase : public Platform {
   }
   // True once since the screen or the DAC last changed.
   bool TakeChange() { return std::exchange(changed_, false); }
+  // True once since the show last wrote the screen: a new frame, not a new palette.
+  bool TakeNewFrame() { return std::exchange(newFrame_, false); }
+  // The display must be drawn again though the show changed nothing (a resized window).
+  void Redraw() { changed_ = true; }
   void ClearScreenAndDac();
 
  private:
-  std::filesystem::path dataDirectory_;
+  DataFolders dataFolders_;
   std::unique_ptr<MusicKit> music_;
   std::array<std::uint8_t, 65536> screen_{};
   std::array<std::uint8_t, 768> dac_{};
   KeyboardHandlerFn handler_ = nullptr;
   bool changed_ = false;
+  bool newFrame_ = false;
 };

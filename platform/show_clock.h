@@ -3,6 +3,7 @@
 // machine jumps to the end at once; the web machine jumps until its start moment and
 // sleeps until its clock gets there from then on.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -23,6 +24,10 @@ inline Ticks DelayEnd(Ticks now, unsigned milliseconds) {
 }
 inline Ticks NextMultiple(Ticks now, Ticks period) {
   return (now / period + 1) * period;
+}
+// A frame stays up a frame slot from when it was shown; a late one goes at once.
+inline Ticks FrameSlotEnd(Ticks now, Ticks shownAt) {
+  return std::max(now, shownAt + TicksPerFrameSlot);
 }
 // The next change of the row heard, or a long row later when the song says nothing.
 Ticks MusicMoveEnd(Ticks now, MusicKit& music);

@@ -6,7 +6,9 @@
 #include "platform/program_exit.h"
 
 VirtualPlatform::VirtualPlatform(VirtualOptions options)
-    : PlatformBase(options.dataDirectory,
+    : PlatformBase(options.dataBesideProgram
+                       ? FoldersBesideProgram(options.dataDirectory, RunningProgram())
+                       : DataFolders{options.dataDirectory},
                    std::make_unique<MusicKit>(
                        std::make_unique<OnDemandOutput>(
                            [this] { return static_cast<std::uint64_t>(now_ / TicksPerAudioFrame); },
@@ -36,6 +38,7 @@ void VirtualPlatform::ReleaseBlock(void* block) {
 
 void VirtualPlatform::WriteConsole(std::string_view text) {
   console_ += text;
+  piped_ += pipe_.Write(text);
 }
 
 void VirtualPlatform::SetGraphicsMode() {
@@ -45,6 +48,7 @@ void VirtualPlatform::SetGraphicsMode() {
 
 void VirtualPlatform::SetTextMode() {
   graphics_ = false;
+  piped_ += pipe_.TextMode();
 }
 
 void VirtualPlatform::PumpEvents() {

@@ -3,17 +3,20 @@
 // slots and music waits jump straight to their end. Deterministic and fast; used by
 // the tests and by demo-render.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/console_lines.h"
 #include "platform/module_player.h"
 #include "platform/platform_base.h"
 #include "platform/show_clock.h"
 
 struct VirtualOptions {
   std::string dataDirectory = ".";
+  bool dataBesideProgram = false;             // then the folders beside the program, as live
   std::optional<Ticks> escAt;                 // Esc goes down when the clock reaches this
   std::optional<long> escAtPoll;              // or at the n-th poll point (from 1)
   std::optional<int> failAllocation;          // the n-th heap block (from 0) is refused
@@ -42,14 +45,20 @@ class VirtualPlatform : public PlatformBase {
   void SetGraphicsMode() override;
   void SetTextMode() override;
   void WaitRetrace() override { AdvanceTo(NextMultiple(now_, TicksPerRetrace)); }
-  void LimitFrameRate() override { AdvanceTo(NextMultiple(now_, TicksPerFrameSlot)); }
+  void ScreenWritten() override {
+    PlatformBase::ScreenWritten();
+    frameShownAt_ = now_;  // this clock shows a frame the moment it is written
+  }
+  void LimitFrameRate() override { AdvanceTo(FrameSlotEnd(now_, frameShownAt_)); }
   void PumpEvents() override;
   void IdleUntilMusicMoves() override;
   void SceneStarted(const char* name) override;
 
   int BlocksHeld() const { return blocksHeld_; }  // allocated and not yet released
   Ticks Now() const { return now_; }
+  // The show's text as written, and as the live show would print it into a pipe.
   const std::string& Console() const { return console_; }
+  const std::string& PipedConsole() const { return piped_; }
   bool GraphicsMode() const { return graphics_; }
   int BlocksAllocated() const { return blocksAllocated_; }
   long PollPoints() const { return polls_; }
@@ -61,6 +70,7 @@ class VirtualPlatform : public PlatformBase {
 
   VirtualOptions options_;
   Ticks now_ = 0;
+  Ticks frameShownAt_ = 0;
   bool escSent_ = false;
   bool outOfTime_ = false;
   bool graphics_ = false;
@@ -68,6 +78,8 @@ class VirtualPlatform : public PlatformBase {
   int blocksHeld_ = 0;
   long polls_ = 0;
   std::string console_;
+  ConsoleLines pipe_{false};
+  std::string piped_;
   ShownHandler onShown_;
   AudioHandler onAudio_;
   SceneHandler onScene_;

@@ -22,9 +22,8 @@ EM_JS(void, PagePresent, (const unsigned char* screen, const unsigned char* dac)
       { DemoPage.present(screen, dac); });
 EM_JS(int, PageNextKey, (), { return DemoPage.nextKey(); });
 EM_JS(double, PageMilliseconds, (), { return performance.now(); });
-EM_JS(void, PageScene, (const char* name, double seconds, int position, int row), {
-  DemoPage.scene(UTF8ToString(name), seconds, position, row);
-});
+EM_JS(void, PageScene, (const char* name, double seconds, int position, int row),
+      { DemoPage.scene(UTF8ToString(name), seconds, position, row); });
 
 // While it catches up, the page gets a moment this often to stay alive.
 constexpr double BreathMilliseconds = 100;
@@ -47,14 +46,15 @@ class SoundtrackOutput : public OnDemandOutput {
 }  // namespace
 
 WebPlatform::WebPlatform(WebStart start, std::vector<MusicStamp> rows)
-    : PlatformBase("/data", std::make_unique<MusicKit>(
-                                std::make_unique<SoundtrackOutput>([this] {
-                                  return static_cast<std::uint64_t>(Now() / TicksPerAudioFrame);
-                                }),
-                                nullptr,
-                                [rows = std::move(rows)](const std::vector<std::uint8_t>&) {
-                                  return std::make_unique<RowTableSong>(rows);
-                                })),
+    : PlatformBase(DataFolders{"/data"},
+                   std::make_unique<MusicKit>(
+                       std::make_unique<SoundtrackOutput>([this] {
+                         return static_cast<std::uint64_t>(Now() / TicksPerAudioFrame);
+                       }),
+                       nullptr,
+                       [rows = std::move(rows)](const std::vector<std::uint8_t>&) {
+                         return std::make_unique<RowTableSong>(rows);
+                       })),
       start_(start) {}
 
 // The music kit is closed while the clock it reads is still here.
@@ -68,14 +68,19 @@ Ticks WebPlatform::Now() {
 }
 
 void WebPlatform::WriteConsole(std::string_view text) {
-  if (text.empty()) return;
-  PageWrite(text.data(), static_cast<int>(text.size()));
-  linePending_ = text.back() != '\n';
+  const std::string out = console_.Write(text);
+  PageWrite(out.data(), static_cast<int>(out.size()));
 }
 
 void WebPlatform::Delay(unsigned milliseconds) {
   const Ticks now = Now();
   Reach(DelayEnd(now - reached_ <= TimerSlack ? reached_ : now, milliseconds));
+}
+
+// The frame goes to the page at the next wait, at once: it counts as shown now.
+void WebPlatform::ScreenWritten() {
+  PlatformBase::ScreenWritten();
+  frameShownAt_ = Now();
 }
 
 void WebPlatform::SetGraphicsMode() {
@@ -84,10 +89,9 @@ void WebPlatform::SetGraphicsMode() {
   if (live_) PageGraphics(1);
 }
 
-// Text mode starts on a clean screen, as a terminal's next line: what follows does not
-// join the loading line.
 void WebPlatform::SetTextMode() {
-  if (linePending_) WriteConsole("\n");
+  const std::string out = console_.TextMode();
+  PageWrite(out.data(), static_cast<int>(out.size()));
   graphics_ = false;
   PageGraphics(0);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_lines.h"
 #include "platform/platform_base.h"
 #include "platform/show_clock.h"
 
@@ -29,7 +30,8 @@ class WebPlatform : public PlatformBase {
   void SetGraphicsMode() override;
   void SetTextMode() override;
   void WaitRetrace() override { Reach(NextMultiple(Now(), TicksPerRetrace)); }
-  void LimitFrameRate() override { Reach(NextMultiple(Now(), TicksPerFrameSlot)); }
+  void ScreenWritten() override;
+  void LimitFrameRate() override { Reach(FrameSlotEnd(Now(), frameShownAt_)); }
   void PumpEvents() override;
   void IdleUntilMusicMoves() override;
   void SceneStarted(const char* name) override;
@@ -48,9 +50,10 @@ class WebPlatform : public PlatformBase {
   WebStart start_;
   Ticks now_ = 0;
   Ticks reached_ = 0;  // where the last wait was to end
+  Ticks frameShownAt_ = 0;
   bool live_ = false;
   bool graphics_ = false;
-  bool linePending_ = false;
+  ConsoleLines console_{true};  // the page's console is a terminal
   double lastBreath_ = 0;
   std::string scene_;
 };

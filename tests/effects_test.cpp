@@ -53,8 +53,9 @@ void ReferenceRotozoom(std::uint16_t startU, std::uint16_t startV, std::uint16_t
 }
 
 void ReferenceWarp(const std::uint8_t* source, std::uint8_t* destination, int x0, int x1, int y0,
-                   int y1, const WarpTable& tx, const WarpTable& ty, WarpForm form, unsigned k) {
-  const auto wave = [k](const WarpTable& table, int i) { return table[(k + i) % 4000]; };
+                   int y1, const WarpTable& tx, const WarpTable& ty, WarpForm form,
+                   std::uint16_t k) {
+  const auto wave = [k](const WarpTable& table, int i) { return table.at(k + i); };
   for (int x = x0; x <= x1; ++x) {
     for (int y = y0; y <= y1; ++y) {
       const bool separable = form == WarpForm::Separable;
@@ -368,10 +369,12 @@ TEST_P(KernelTest, WarpReadsWrappedPositions) {
        false, 3 * 320 + 10},
       {"crossed, steep: a column moved far up", WarpForm::Crossed, 0, 100, 50, 50, 0, 100, -180,
        false, (50 - 180) * 320 + 100 + 65536},
-      {"phase past the table's end", WarpForm::Separable, 3990, 15, 9, 5, 2, 3999, 1, false,
+      {"phase past entry 3999 reads on", WarpForm::Separable, 3990, 15, 9, 4005, 2, 3999, 1, false,
        10 * 320 + 17},
-      {"phase many tables on", WarpForm::Separable, 4000 * 7 + 1, 15, 9, 16, 2, 10, 1, false,
-       10 * 320 + 17},
+      {"phase far past entry 3999", WarpForm::Separable, 4000 * 7 + 1, 15, 9, 28016, 2, 28010, 1,
+       false, 10 * 320 + 17},
+      {"the highest 16-bit phase", WarpForm::Crossed, 65535, 319, 199, 65734, 2, 65854, 1, false,
+       200 * 320 + 321},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

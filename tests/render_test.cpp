@@ -271,6 +271,26 @@ TEST_F(RenderTest, ShowThatNeverEndsStopsAtMaxSecondsWithAMessage) {
   EXPECT_GT(WavSamples("track.wav").size(), 2u * 30 * MixRate) << "what was played is kept";
 }
 
+// Standard output holds the show's lines byte for byte as the show prints them into a
+// pipe: the loading line left open at a silent end, a fresh line for what follows it.
+TEST_F(RenderTest, PrintsTheShowsLinesAsTheShowDoesIntoAPipe) {
+  std::filesystem::create_directories(PathOf("no-music"));
+  const std::string loading = LoadingLine;
+  struct Case {
+    std::string arguments;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"", loading},
+      {"--esc-at 5", loading + "\n" + FarewellLine},
+      {"--data no-music", loading + "\nMIDAS Error: File does not exist\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    EXPECT_EQ(Run(c.arguments).out, c.out);
+  }
+}
+
 TEST_F(RenderTest, BadRequestsEndWithAMessageAndACode) {
   std::filesystem::create_directories(PathOf("empty"));
   struct Case {

@@ -100,7 +100,7 @@ TEST_F(PictureAnimationTest, EndMarkSeenOnFrameSevenClosesThePassAndFadesAtOnce)
   EXPECT_EQ(machine().Now(), (400 + FadeSteps * 5) * TicksPerMillisecond);
 }
 
-TEST_F(PictureAnimationTest, PhaseReadsTheTablesModuloTheirLengthOnALongRun) {
+TEST_F(PictureAnimationTest, PhaseReadsTheWavesPastEntry3999OnALongRun) {
   picture_codec::Picture picture;
   for (int i = 0; i < FrameSize; ++i) {
     picture.pixels[i] = static_cast<std::uint8_t>((i % FrameWidth) ^ (i / FrameWidth));
@@ -115,10 +115,10 @@ TEST_F(PictureAnimationTest, PhaseReadsTheTablesModuloTheirLengthOnALongRun) {
   const Ticks lastFrameEnd = machine().Now() - FadeSteps * 5 * TicksPerMillisecond;
   const auto frames = static_cast<unsigned>(lastFrameEnd / TicksPerFrameSlot);
   const unsigned k = 194 + 10 * (frames - 1);
-  ASSERT_GT(k + FrameWidth, 4000u) << "the run never reached the tables' end";
+  ASSERT_GT(k + FrameWidth, 4000u) << "the run never read past entry 3999";
   for (int y = 0; y < FrameHeight; ++y) {
     for (int x = 0; x < FrameWidth; ++x) {
-      const int dx = WarpTable2[(k + x) % 4000], dy = WarpTable1[(k + y) % 4000];
+      const int dx = WarpTable2[k + x], dy = WarpTable1[k + y];
       const std::uint16_t from = static_cast<std::uint16_t>((y + dy) * FrameWidth + x + dx);
       ASSERT_EQ(Buffer1[y * FrameWidth + x], Buffer0[from]) << x << ", " << y;
     }

@@ -1,8 +1,8 @@
+#include "platform/sharp_scaler.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "platform/sharp_scaler.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "show/scene_state.h"
@@ -56,7 +57,8 @@ TEST_F(TablesTest, EntriesHoldTheirRoundedWaves) {
   }
 }
 
-// The whole range of each table, which a wrong factor or a wrong argument would leave.
+// The whole range of each table, which a wrong factor or a wrong argument would leave;
+// the warp tables over their first 4000 entries.
 TEST_F(TablesTest, WavesSpanTheirRanges) {
   struct Range {
     const char* table;
@@ -69,17 +71,45 @@ TEST_F(TablesTest, WavesSpanTheirRanges) {
       {"Sin", SinTable.begin(), SinTable.end(), -256, 256},
       {"RowSin", RowSinTable.begin(), RowSinTable.end(), -94, 94},
       {"RowCos", RowCosTable.begin(), RowCosTable.end(), -154, 154},
-      {"Warp1", WarpTable1.begin(), WarpTable1.end(), -20, 20},
-      {"Warp2", WarpTable2.begin(), WarpTable2.end(), -80, 66},
-      {"Warp3", WarpTable3.begin(), WarpTable3.end(), -20, 20},
-      {"Warp4", WarpTable4.begin(), WarpTable4.end(), -80, 79},
-      {"Warp5", WarpTable5.begin(), WarpTable5.end(), -31, 31},
-      {"Warp6", WarpTable6.begin(), WarpTable6.end(), -185, 187},
+      {"Warp1", WarpTable1.begin(), WarpTable1.begin() + 4000, -20, 20},
+      {"Warp2", WarpTable2.begin(), WarpTable2.begin() + 4000, -80, 66},
+      {"Warp3", WarpTable3.begin(), WarpTable3.begin() + 4000, -20, 20},
+      {"Warp4", WarpTable4.begin(), WarpTable4.begin() + 4000, -80, 79},
+      {"Warp5", WarpTable5.begin(), WarpTable5.begin() + 4000, -31, 31},
+      {"Warp6", WarpTable6.begin(), WarpTable6.begin() + 4000, -185, 187},
   };
   for (const Range& r : ranges) {
     SCOPED_TRACE(r.table);
     EXPECT_EQ(*std::min_element(r.begin, r.end), r.low);
     EXPECT_EQ(*std::max_element(r.begin, r.end), r.high);
+  }
+}
+
+// Past entry 3999 the waves go on by their formulas up to the last entry a 16-bit phase
+// plus a coordinate reaches: no step anywhere is steeper than within the first 4000.
+TEST_F(TablesTest, WavesGoOnSmoothlyPastEntry3999) {
+  struct Continuation {
+    const char* table;
+    const WarpTable& entries;
+    int at4000, at11190, last;
+    int steepestStep;
+  };
+  const Continuation tables[] = {
+      {"Warp1", WarpTable1, 10, -1, -17, 1}, {"Warp2", WarpTable2, -41, 20, 31, 1},
+      {"Warp3", WarpTable3, -3, 9, -8, 1},   {"Warp4", WarpTable4, -43, -44, -71, 2},
+      {"Warp5", WarpTable5, 16, 10, 27, 1},  {"Warp6", WarpTable6, 144, -96, -69, 3},
+  };
+  ASSERT_EQ(WarpTableLength, 65536u + 320u);
+  for (const Continuation& t : tables) {
+    SCOPED_TRACE(t.table);
+    EXPECT_EQ(t.entries[4000], t.at4000);
+    EXPECT_EQ(t.entries[11190], t.at11190);
+    EXPECT_EQ(t.entries.back(), t.last);
+    int steepest = 0;
+    for (std::size_t i = 1; i < t.entries.size(); ++i) {
+      steepest = std::max(steepest, std::abs(t.entries[i] - t.entries[i - 1]));
+    }
+    EXPECT_EQ(steepest, t.steepestStep);
   }
 }
 

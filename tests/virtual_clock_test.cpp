@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "gfx/buffers.h"
 #include "tests/support/test_machine.h"
 
@@ -18,9 +20,6 @@ TEST_F(VirtualClockTest, WaitsEndOnTheNextBoundaryStrictlyAhead) {
       {"retrace from 0", 0, &WaitRetrace, TicksPerRetrace},
       {"retrace mid-period", 20, &WaitRetrace, 2 * TicksPerRetrace},
       {"retrace on a boundary moves on", 100, &WaitRetrace, 8 * TicksPerRetrace},
-      {"frame slot from 0", 0, &LimitFrameRate, TicksPerFrameSlot},
-      {"frame slot late", 60, &LimitFrameRate, 2 * TicksPerFrameSlot},
-      {"frame slot on a boundary moves on", 100, &LimitFrameRate, 3 * TicksPerFrameSlot},
       {"delay", 5, [] { Machine().Delay(30); }, 35 * TicksPerMillisecond},
   };
   for (const Case& c : cases) {
@@ -29,6 +28,35 @@ TEST_F(VirtualClockTest, WaitsEndOnTheNextBoundaryStrictlyAhead) {
     Machine().Delay(c.fromMs);
     c.wait();
     EXPECT_EQ(machine().Now(), c.expected);
+  }
+}
+
+// A frame stays 50 ms from the moment it was shown, wherever that falls; a frame already
+// shown that long (or no new frame) goes on at once.
+TEST_F(VirtualClockTest, FramePacingCountsFromTheFrameShown) {
+  struct Case {
+    const char* name;
+    std::vector<int> steps;  // >= 0: a delay of so many ms; -1: a frame shown; -2: paced
+    unsigned expectedMs;
+  };
+  const Case cases[] = {
+      {"a frame off any boundary", {20, -1, -2}, 70},
+      {"frames in a row", {20, -1, -2, -1, -2, -1, -2}, 170},
+      {"shown before a delay: only the rest", {5, -1, 30, -2}, 55},
+      {"already shown longer: at once", {5, -1, 60, -2}, 65},
+      {"no new frame: at once", {5, -1, -2, 7, -2}, 62},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Install();
+    AllocateBuffers();
+    SetGraphicsMode();
+    for (int step : c.steps) {
+      if (step >= 0) Machine().Delay(static_cast<unsigned>(step));
+      if (step == -1) CopyBuffer(Buffer0, Screen);
+      if (step == -2) LimitFrameRate();
+    }
+    EXPECT_EQ(machine().Now(), c.expectedMs * TicksPerMillisecond);
   }
 }
 

@@ -37,11 +37,15 @@ class TemporaryWav {
   std::string path_;
 };
 
-// The show's own lines, then what went wrong; the exit code.
+// The show's own lines as the show prints them into a pipe, then what went wrong; the
+// exit code.
 int Report(const Options& options, const PassResult& result) {
   std::ostream& console = options.timeline ? std::cerr : std::cout;
   console << result.console;
-  if (!result.console.empty() && result.console.back() != '\n') console << '\n';
+  // Beside the timeline the lines are messages, each ended.
+  if (options.timeline && !result.console.empty() && result.console.back() != '\n') {
+    console << '\n';
+  }
   console.flush();
   if (result.outOfTime) {
     std::cerr << "demo-render: the show had not ended after " << options.maxTicks / TicksPerSecond

@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "platform/command_line.h"
+
 namespace {
 
 constexpr const char* Usage =
-    "usage: demo-render [--data DIR] [options]\n"
-    "  --data DIR          folder of data.000 to data.003 (default: the current one)\n"
+    "Usage: demo-render [--data DIR] [options]\n"
+    "  --data DIR          folder of data.000 to data.003 (default: the current one, else\n"
+    "                      the installed data folder, as the show)\n"
     "  --timeline          one JSON line per scene on standard output\n"
     "  --video OUT.mp4     the show as an H.264/AAC video at 70 frames a second (needs ffmpeg)\n"
     "  --size WxH          size of the video and of scaled pictures (default 1440x1080);\n"
@@ -76,6 +79,7 @@ void Check(const Options& o) {
 }  // namespace
 
 Options ParseOptions(int argc, char** argv) {
+  if (AnsweredHelpOrVersion(argc, argv, "demo-render", Usage)) std::exit(0);
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -85,6 +89,7 @@ Options ParseOptions(int argc, char** argv) {
     };
     if (arg == "--data") {
       o.data = value();
+      o.dataGiven = true;
     } else if (arg == "--timeline") {
       o.timeline = true;
     } else if (arg == "--esc-at") {
@@ -114,9 +119,6 @@ Options ParseOptions(int argc, char** argv) {
       o.musicRowsPath = value();
     } else if (arg == "--video") {
       o.videoPath = value();
-    } else if (arg == "--help" || arg == "-h") {
-      std::cout << Usage;
-      std::exit(0);
     } else {
       BadUsage("unknown option " + arg);
     }

@@ -11,6 +11,7 @@
 
 struct Options {
   std::string data = ".";
+  bool dataGiven = false;  // else the installed data is looked at too, as the show does
   std::optional<Ticks> escAt;
   Ticks maxTicks = 20 * 60 * TicksPerSecond;
   // The part of the show the outputs cover; the show always runs from its start.
@@ -31,5 +32,5 @@ struct Options {
   bool Audio() const { return !wavPath.empty() || Video(); }
 };
 
-// Exits with a message and code 2 on a bad command line; prints the usage for --help.
+// Exits with a message and code 2 on a bad command line; answers --help and --version.
 Options ParseOptions(int argc, char** argv);

@@ -84,8 +84,10 @@ struct Writers {
 }  // namespace
 
 PassResult RunPass(const Options& options, const PassPlan& plan) {
-  VirtualPlatform machine(
-      {.dataDirectory = options.data, .escAt = options.escAt, .maxTicks = options.maxTicks});
+  VirtualPlatform machine({.dataDirectory = options.data,
+                           .dataBesideProgram = !options.dataGiven,
+                           .escAt = options.escAt,
+                           .maxTicks = options.maxTicks});
   Writers writers(options, plan, machine);
   if (writers.soundtrack || writers.musicRows) {
     machine.OnAudio([&](const std::int16_t* stereo, std::size_t frames) {
@@ -117,7 +119,7 @@ PassResult RunPass(const Options& options, const PassPlan& plan) {
 
   result.end = stoppedAt.value_or(machine.Now());
   result.outOfTime = machine.OutOfTime();
-  result.console = machine.Console();
+  result.console = machine.PipedConsole();
   if (writers.timeline) writers.timeline->Stopped(result.end);
   result.error = writers.Finish(result.end);
   if (writers.timeline) writers.timeline->Print(options.span);

@@ -21,7 +21,7 @@ struct PassResult {
   int code = 0;
   Ticks end = 0;  // where the outputs end on the show's clock
   bool outOfTime = false;
-  std::string console;  // the show's own lines
+  std::string console;  // the show's own lines, as the show prints them into a pipe
   std::string error;    // the first writer's failure
 };
 
