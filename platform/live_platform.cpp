@@ -13,6 +13,7 @@
 
 #include "platform/console_lines.h"
 #include "platform/dac_colour.h"
+#include "platform/module_player.h"
 #include "platform/on_demand_output.h"
 #include "platform/platform_base.h"
 #include "platform/program_exit.h"
@@ -41,8 +42,9 @@ std::uint8_t DacLevelToByte(std::uint8_t level) {
 class LivePlatform : public PlatformBase {
  public:
   explicit LivePlatform(const WindowLook& look)
-      : PlatformBase(FoldersBesideProgram(".", RunningProgram()),
-                     std::make_unique<MusicKit>(MakeSdlAudioOutput(), MakeSilentOutput())),
+      : PlatformBase(
+            FoldersBesideProgram(".", RunningProgram()),
+            std::make_unique<MusicKit>(MakeSdlAudioOutput(), MakeSilentOutput(), LoadModule)),
         look_(look),
         start_(Clock::now()),
         terminal_(isatty(STDOUT_FILENO) != 0),

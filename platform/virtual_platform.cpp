@@ -5,10 +5,6 @@
 #include "platform/on_demand_output.h"
 #include "platform/program_exit.h"
 
-namespace {
-constexpr std::uint64_t LongestRowFrames = 30 * MixRate;
-}
-
 VirtualPlatform::VirtualPlatform(VirtualOptions options)
     : PlatformBase(options.dataBesideProgram
                        ? FoldersBesideProgram(options.dataDirectory, RunningProgram())
@@ -19,7 +15,7 @@ VirtualPlatform::VirtualPlatform(VirtualOptions options)
                            [this](const std::int16_t* stereo, std::size_t frames) {
                              if (onAudio_) onAudio_(stereo, frames);
                            }),
-                       nullptr)),
+                       nullptr, options.songLoader)),
       options_(std::move(options)) {}
 
 // The music kit is closed while the clock and the sink it calls are still here.
@@ -67,10 +63,7 @@ void VirtualPlatform::PumpEvents() {
 }
 
 void VirtualPlatform::IdleUntilMusicMoves() {
-  const std::uint64_t heard = Music().HeardFrame();
-  const auto next = Music().NextChangeFrame(LongestRowFrames);
-  const std::uint64_t target = next ? *next : heard + LongestRowFrames;
-  Ticks to = now_ + static_cast<Ticks>(target - heard) * TicksPerAudioFrame;
+  Ticks to = MusicMoveEnd(now_, Music());
   // A wait that might never end by itself stops where Esc goes down.
   if (options_.escAt && now_ < *options_.escAt) to = std::min(to, *options_.escAt);
   AdvanceTo(to);

@@ -11,15 +11,9 @@
 #include <string>
 
 #include "platform/console_lines.h"
+#include "platform/module_player.h"
 #include "platform/platform_base.h"
-
-// Ticks of 1/441000 s: whole numbers for milliseconds, retraces and audio frames.
-using Ticks = std::int64_t;
-inline constexpr Ticks TicksPerSecond = 441000;
-inline constexpr Ticks TicksPerMillisecond = TicksPerSecond / 1000;
-inline constexpr Ticks TicksPerRetrace = TicksPerSecond / RefreshRate;
-inline constexpr Ticks TicksPerFrameSlot = FrameSlotMilliseconds * TicksPerMillisecond;
-inline constexpr Ticks TicksPerAudioFrame = TicksPerSecond / MixRate;
+#include "platform/show_clock.h"
 
 struct VirtualOptions {
   std::string dataDirectory = ".";
@@ -31,6 +25,7 @@ struct VirtualOptions {
   // A show that goes on polling this long in real time while its clock stands still
   // (a loop that lost its wait) is stopped rather than left to hang.
   std::chrono::milliseconds stillClockLimit{20000};
+  SongLoader songLoader = LoadModule;
 };
 
 class VirtualPlatform : public PlatformBase {
@@ -50,17 +45,15 @@ class VirtualPlatform : public PlatformBase {
   void* AllocateBlock(std::size_t size) override;
   void ReleaseBlock(void* block) override;
   void WriteConsole(std::string_view text) override;
-  void Delay(unsigned milliseconds) override {
-    AdvanceTo(now_ + milliseconds * TicksPerMillisecond);
-  }
+  void Delay(unsigned milliseconds) override { AdvanceTo(DelayEnd(now_, milliseconds)); }
   void SetGraphicsMode() override;
   void SetTextMode() override;
-  void WaitRetrace() override { AdvanceTo(NextMultiple(TicksPerRetrace)); }
+  void WaitRetrace() override { AdvanceTo(NextMultiple(now_, TicksPerRetrace)); }
   void ScreenWritten() override {
     PlatformBase::ScreenWritten();
     frameShownAt_ = now_;  // this clock shows a frame the moment it is written
   }
-  void LimitFrameRate() override { AdvanceTo(std::max(now_, frameShownAt_ + TicksPerFrameSlot)); }
+  void LimitFrameRate() override { AdvanceTo(FrameSlotEnd(now_, frameShownAt_)); }
   void PumpEvents() override;
   void IdleUntilMusicMoves() override;
   void SceneStarted(const char* name) override;
@@ -77,7 +70,6 @@ class VirtualPlatform : public PlatformBase {
   bool OutOfTime() const { return outOfTime_; }
 
  private:
-  Ticks NextMultiple(Ticks period) const { return (now_ / period + 1) * period; }
   void AdvanceTo(Ticks to);
   void GuardStillClock();
 

@@ -20,6 +20,7 @@ constexpr const char* Usage =
     "  --size WxH          size of the video and of scaled pictures (default 1440x1080);\n"
     "                      the picture is 4:3, centred with black bars in other shapes\n"
     "  --wav OUT.wav       the soundtrack as the show played it, 44.1 kHz stereo\n"
+    "  --music-rows FILE   the song's table of rows: \"frame order row\" at each change\n"
     "  --png DIR --at T1,T2,...  PNG pictures of the screen at those times of the show\n"
     "  --png DIR --every S       a PNG picture every S seconds\n"
     "  --frames DIR        a PNG picture of every frame presented, its time in the name\n"
@@ -133,6 +134,8 @@ Options ParseOptions(int argc, char** argv) {
       o.size = Size(value());
     } else if (arg == "--wav") {
       o.wavPath = value();
+    } else if (arg == "--music-rows") {
+      o.musicRowsPath = value();
     } else if (arg == "--video") {
       o.videoPath = value();
     } else if (arg == "--preset") {

@@ -34,6 +34,7 @@ struct Options {
   bool scaled = false;  // pictures scaled like the video instead of 320x200
   FrameSize size{1440, 1080};
   std::string wavPath;
+  std::string musicRowsPath;
   std::string videoPath;
   VideoEncoding encoding;
 
