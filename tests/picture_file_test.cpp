@@ -184,6 +184,36 @@ TEST_F(PictureFileTest, BytesPastTheEndReadAs26) {
   }
 }
 
+// The fuzzer decodes its inputs from memory: they must read exactly as a file does, across
+// the reader's refills, a header alone, and the 26s past the end.
+TEST_F(PictureFileTest, BytesInMemoryReadAsTheSameFile) {
+  picture_codec::Picture picture;
+  for (int n = 0; n < FrameSize; ++n) picture.pixels[n] = static_cast<std::uint8_t>(n * 7 / 1000);
+  picture.palette = Levels(4);
+  Bytes file;
+  for (int format = 0; format < PictureFormatCount; ++format) {
+    file = file + picture_codec::Encode(picture, format) + Header(10 + format);
+  }
+  file.resize(file.size() - 1000);
+  WriteData("data.000", file);
+  OpenPictureFile("data.000", 1);
+  OpenPictureBytes(file, 2);
+  for (int n = 0; n < 2 * PictureFormatCount + 1; ++n) {
+    SCOPED_TRACE(testing::Message() << "picture " << n);
+    std::fill(Buffer0, Buffer0 + BlockSize, 1);
+    std::fill(Buffer4, Buffer4 + BlockSize, 1);
+    TargetPalette.fill(0);
+    DecodePicture(Buffer0, 1);
+    const Palette fromFile = TargetPalette;
+    TargetPalette.fill(0);
+    DecodePicture(Buffer4, 2);
+    EXPECT_EQ(TargetPalette, fromFile);
+    EXPECT_TRUE(std::equal(Buffer0, Buffer0 + BlockSize, Buffer4));
+    EXPECT_EQ(PictureFilePosition(2), PictureFilePosition(1));
+  }
+  EXPECT_GT(PictureFilePosition(2), static_cast<long>(file.size())) << "read past the end";
+}
+
 TEST_F(PictureFileTest, EndlessEmptyRunsOfTwentySixEndThePictureWithTheFile) {
   struct Case {
     const char* name;
