@@ -1,8 +1,9 @@
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+WEB_BUILD ?= build-web
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build build-sanitize run test clean
+.PHONY: all deps build build-sanitize web run test test-web package clean
 
 all: build
 
@@ -19,12 +20,32 @@ build-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
+# The show for the browser, in $(WEB_BUILD)/site; the native build gives its data and
+# soundtrack. emscripten's tools run on node and find their modules only in NODE_PATH.
+web: export NODE_PATH = /usr/share/nodejs
+web: build
+	emcmake cmake -S . -B $(WEB_BUILD) -DDEMO_WEB=ON -DCMAKE_BUILD_TYPE=Release \
+		-DDEMO_NATIVE_BUILD=$(abspath $(BUILD))
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
 run: build
-	cd $(BUILD)/data && ../demo
+	$(BUILD)/demo
 
 test: build build-sanitize
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -LE live
+	$(MAKE) --no-print-directory test-web
+
+# The page in a headless Chromium, against demo-render of the native build; the driver
+# (playwright-core) comes from npm at the version its lockfile names.
+test-web: web
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+	DEMO_SITE=$(abspath $(WEB_BUILD))/site DEMO_RENDER=$(abspath $(BUILD))/tools/render/demo-render \
+		DEMO_DATA=$(abspath $(BUILD))/data node --test tests/web/web_test.mjs
+
+# The Debian package, in $(BUILD)/: install it with apt-get install ./$(BUILD)/demo_*.deb
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WEB_BUILD)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/module_player.h"
 #include "platform/music_kit.h"
 #include "platform/on_demand_output.h"
 #include "platform/program_exit.h"
@@ -45,8 +46,10 @@ void PlayAWhile(MusicKit& kit, std::uint64_t& heard) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   WriteModule(data, size);
   std::uint64_t heard = 0;
-  MusicKit kit(nullptr, std::make_unique<OnDemandOutput>([&heard] { return heard; },
-                                                         [](const std::int16_t*, std::size_t) {}));
+  MusicKit kit(nullptr,
+               std::make_unique<OnDemandOutput>([&heard] { return heard; },
+                                                [](const std::int16_t*, std::size_t) {}),
+               LoadModule);
   try {
     kit.MusicSetDefaults();
     kit.MusicInit();

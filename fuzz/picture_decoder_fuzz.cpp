@@ -1,15 +1,12 @@
 // libFuzzer: any bytes as a picture file, decoded picture after picture into buffers
 // that own their margin and buffers that do not. Nothing may crash, hang, or write
-// outside a buffer's block or into a margin the buffer does not own.
-
-#include <unistd.h>
+// outside a buffer's block or into a margin the buffer does not own. The input is read
+// from memory through the slot's reader, as the show reads its files.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
+#include <span>
 
 #include "gfx/buffers.h"
 #include "picture/picture_file.h"
@@ -18,26 +15,18 @@
 namespace {
 
 struct Session {
-  std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("picture-fuzz-" + std::to_string(::getpid()));
-  VirtualPlatform machine{{.dataDirectory = folder.string()}};
+  VirtualPlatform machine;
   Session() {
-    std::filesystem::create_directories(folder);
     SetMachine(&machine);
     AllocateBuffers();
   }
-  ~Session() { std::filesystem::remove_all(folder); }
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Session session;
-  {
-    std::ofstream file(session.folder / "data.000", std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
-  OpenPictureFile("data.000", 1);
+  OpenPictureBytes(std::span(data, size), 1);
   // The first header byte means nothing to the decoder; here it picks the first buffer.
   const bool marginFirst = size == 0 || data[0] % 2 == 0;
   for (Buffer buffer : {marginFirst ? Buffer0 : Buffer1, Buffer4, Buffer1}) {

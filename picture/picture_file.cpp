@@ -201,14 +201,26 @@ void ClosePictureSlot(PictureSlot& slot) {
   if (error != 0) FileError(error, closed.name);
 }
 
+// The slot to open a file in, closed first if it is open.
+PictureSlot& EmptySlot(std::string_view name, int slot) {
+  if (!SlotExists(slot)) FileError(EBADF, name);
+  if (OpenSlot(slot) != nullptr) ClosePictureSlot(PictureSlots[slot]);
+  return PictureSlots[slot];
+}
+
 }  // namespace
 
 void OpenPictureFile(std::string_view name, int slot) {
-  if (!SlotExists(slot)) FileError(EBADF, name);
-  if (OpenSlot(slot) != nullptr) ClosePictureSlot(PictureSlots[slot]);
-  PictureSlot& opened = PictureSlots[slot];
+  PictureSlot& opened = EmptySlot(name, slot);
   const int error = OpenDataFile(name, opened.file);
   if (error != 0) FileError(error, name);
+  opened.name = name;
+}
+
+void OpenPictureBytes(std::span<const std::uint8_t> bytes, int slot) {
+  constexpr std::string_view name = "bytes in memory";
+  PictureSlot& opened = EmptySlot(name, slot);
+  opened.file = OpenMemoryDataFile(bytes);
   opened.name = name;
 }
 

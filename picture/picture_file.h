@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,9 @@ extern std::array<PictureSlot, PictureSlotCount> PictureSlots;
 // Opens the named data file in the slot at its first picture. A slot that is still open
 // is closed first; a slot number outside 0..9 is a bad handle (error 9).
 void OpenPictureFile(std::string_view name, int slot);
+// The same with bytes in memory for the file, which must stay until the slot is closed:
+// the fuzzer's inputs read as the show reads its files.
+void OpenPictureBytes(std::span<const std::uint8_t> bytes, int slot);
 // The next picture of the slot's file into the buffer (and TargetPalette).
 void DecodePicture(Buffer buffer, int slot);
 void ClosePictureFile(int slot);

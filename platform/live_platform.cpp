@@ -13,6 +13,7 @@
 
 #include "platform/console_lines.h"
 #include "platform/dac_colour.h"
+#include "platform/module_player.h"
 #include "platform/on_demand_output.h"
 #include "platform/platform_base.h"
 #include "platform/program_exit.h"
@@ -40,8 +41,11 @@ std::uint8_t DacLevelToByte(std::uint8_t level) {
 
 class LivePlatform : public PlatformBase {
  public:
-  LivePlatform()
-      : PlatformBase(".", std::make_unique<MusicKit>(MakeSdlAudioOutput(), MakeSilentOutput())),
+  explicit LivePlatform(const WindowLook& look)
+      : PlatformBase(
+            FoldersBesideProgram(".", RunningProgram()),
+            std::make_unique<MusicKit>(MakeSdlAudioOutput(), MakeSilentOutput(), LoadModule)),
+        look_(look),
         start_(Clock::now()),
         terminal_(isatty(STDOUT_FILENO) != 0),
         console_(terminal_) {}
@@ -66,10 +70,11 @@ class LivePlatform : public PlatformBase {
       if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) NoDisplay();
     }
     if (!RealDisplay()) NoDisplay();
-    window_ =
-        SDL_CreateWindow("demo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, DefaultWindowWidth,
-                         DefaultWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ = SDL_CreateWindow(look_.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               DefaultWindowWidth, DefaultWindowHeight,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) NoDisplay();
+    SetIcon();
     NoteTiming("window");
     Present();
     NoteTiming("first-present");
@@ -123,6 +128,16 @@ class LivePlatform : public PlatformBase {
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (terminal_) std::fputs("\x1b[0m", stdout);
     std::fflush(stdout);
+  }
+
+  void SetIcon() {
+    if (look_.iconPixels == nullptr) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(look_.iconPixels), look_.iconSide, look_.iconSide, 32,
+        4 * look_.iconSide, SDL_PIXELFORMAT_RGBA32);
+    if (icon == nullptr) return;  // a window without its icon still shows the show
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
   }
 
   // SDL falls back to drivers that show nothing; they are taken only when asked for.
@@ -212,6 +227,7 @@ class LivePlatform : public PlatformBase {
     SDL_UpdateWindowSurface(window_);
   }
 
+  WindowLook look_;
   Clock::time_point start_;
   Clock::time_point frameShownAt_;
   bool terminal_;
@@ -222,6 +238,6 @@ class LivePlatform : public PlatformBase {
 
 }  // namespace
 
-std::unique_ptr<Platform> MakeLivePlatform() {
-  return std::make_unique<LivePlatform>();
+std::unique_ptr<Platform> MakeLivePlatform(const WindowLook& look) {
+  return std::make_unique<LivePlatform>(look);
 }

@@ -72,3 +72,7 @@ std::optional<MusicStamp> ModulePlayer::NextChangeAfter(std::uint64_t frame) con
   }
   return std::nullopt;
 }
+
+std::unique_ptr<Song> LoadModule(const std::vector<std::uint8_t>& file) {
+  return std::make_unique<ModulePlayer>(file);
+}

@@ -10,34 +10,24 @@
 #include <optional>
 #include <vector>
 
+#include "platform/song.h"
+
 namespace openmpt {
 class module;
 }
 
-inline constexpr int MixRate = 44100;
-
-struct MusicStamp {
-  std::uint64_t frame = 0;  // frames rendered when the player stood at this order and row
-  std::uint16_t order = 0;
-  std::uint16_t row = 0;
-  bool SamePlace(const MusicStamp& other) const { return order == other.order && row == other.row; }
-};
-
-class ModulePlayer {
+class ModulePlayer : public Song {
  public:
-  static constexpr std::size_t SubBlockFrames = 64;
-
   // Throws std::exception when the bytes are not a module libopenmpt can play.
   explicit ModulePlayer(const std::vector<std::uint8_t>& file);
-  ~ModulePlayer();
+  ~ModulePlayer() override;
 
-  // Renders interleaved stereo 16-bit frames; called from one thread only.
-  void Render(std::int16_t* out, std::size_t frames);
-  std::uint64_t FramesRendered() const { return rendered_.load(std::memory_order_acquire); }
-
-  // Safe from any thread.
-  MusicStamp StampAt(std::uint64_t frame) const;
-  std::optional<MusicStamp> NextChangeAfter(std::uint64_t frame) const;
+  void Render(std::int16_t* out, std::size_t frames) override;
+  std::uint64_t FramesRendered() const override {
+    return rendered_.load(std::memory_order_acquire);
+  }
+  MusicStamp StampAt(std::uint64_t frame) const override;
+  std::optional<MusicStamp> NextChangeAfter(std::uint64_t frame) const override;
 
  private:
   void Publish(const MusicStamp& stamp);
@@ -49,3 +39,6 @@ class ModulePlayer {
   std::atomic<std::uint64_t> published_{0};
   std::atomic<std::uint64_t> rendered_{0};
 };
+
+// The native machines' songs: the module played by libopenmpt.
+std::unique_ptr<Song> LoadModule(const std::vector<std::uint8_t>& file);

@@ -9,7 +9,7 @@
 #include "platform/timing_log.h"
 
 struct MusicModuleRecord {
-  ModulePlayer player;
+  std::unique_ptr<Song> song;
 };
 
 namespace {
@@ -19,8 +19,9 @@ bool HasSignature(const std::vector<std::uint8_t>& file) {
 }
 }  // namespace
 
-MusicKit::MusicKit(std::unique_ptr<AudioOutput> device, std::unique_ptr<AudioOutput> silent)
-    : device_(std::move(device)), silent_(std::move(silent)) {}
+MusicKit::MusicKit(std::unique_ptr<AudioOutput> device, std::unique_ptr<AudioOutput> silent,
+                   SongLoader load)
+    : device_(std::move(device)), silent_(std::move(silent)), load_(std::move(load)) {}
 
 MusicKit::~MusicKit() {
   CloseEverything();
@@ -40,7 +41,7 @@ MusicHandle MusicKit::MusicLoadModule(const std::string& fileName) {
   try {
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     if (!HasSignature(bytes)) Fail("Invalid module file");
-    loaded_.reset(new MusicModuleRecord{ModulePlayer(bytes)});
+    loaded_.reset(new MusicModuleRecord{load_(bytes)});
   } catch (const std::bad_alloc&) {
     Fail("Out of conventional memory");
   } catch (const ProgramExit&) {
@@ -55,7 +56,7 @@ void MusicKit::MusicStartModule(MusicHandle module, int /*extraChannels*/) {
   if (module == nullptr || module != loaded_.get()) Fail("Invalid module handle");
   playing_ = module;
   reported_ = {};
-  output_->Play(&module->player);
+  output_->Play(module->song.get());
 }
 
 std::uint64_t MusicKit::HeardFrame() {
@@ -66,7 +67,7 @@ MusicStamp MusicKit::HeardStamp() {
   if (playing_ == nullptr) return reported_;
   const std::uint64_t heard = HeardFrame();
   output_->RenderUpTo(heard);
-  const MusicStamp stamp = playing_->player.StampAt(heard);
+  const MusicStamp stamp = playing_->song->StampAt(heard);
   if (stamp.frame >= reported_.frame) {  // never backwards
     // How far the heard frame had moved past the row's first frame when it was reported.
     if (!stamp.SamePlace(reported_)) NoteTiming("row", stamp.row, heard - stamp.frame);
@@ -85,11 +86,16 @@ void MusicKit::MusicGetInformation(MusicInformation** info) {
 std::optional<std::uint64_t> MusicKit::NextChangeFrame(std::uint64_t maxAhead) {
   if (playing_ == nullptr) return std::nullopt;
   const std::uint64_t heard = HeardFrame();
-  for (std::uint64_t ahead = heard;; ahead += ModulePlayer::SubBlockFrames) {
-    if (auto next = playing_->player.NextChangeAfter(heard)) return next->frame;
+  for (std::uint64_t ahead = heard;; ahead += Song::SubBlockFrames) {
+    if (auto next = playing_->song->NextChangeAfter(heard)) return next->frame;
     if (ahead > heard + maxAhead) return std::nullopt;
     output_->RenderUpTo(ahead);
   }
+}
+
+std::optional<MusicStamp> MusicKit::ChangeAfter(std::uint64_t frame) const {
+  if (playing_ == nullptr) return std::nullopt;
+  return playing_->song->NextChangeAfter(frame);
 }
 
 void MusicKit::MusicStopModule(MusicHandle module) {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/audio_output.h"
-#include "platform/module_player.h"
+#include "platform/song.h"
 
 struct MusicInformation {
   std::uint16_t Position = 0;
@@ -21,9 +21,9 @@ using MusicHandle = MusicModuleRecord*;
 
 class MusicKit {
  public:
-  using OutputFactory = std::unique_ptr<AudioOutput> (*)();
   // The device output is tried first; the silent one is taken when it is not there.
-  MusicKit(std::unique_ptr<AudioOutput> device, std::unique_ptr<AudioOutput> silent);
+  MusicKit(std::unique_ptr<AudioOutput> device, std::unique_ptr<AudioOutput> silent,
+           SongLoader load);
   ~MusicKit();
 
   void MusicSetDefaults();
@@ -46,12 +46,17 @@ class MusicKit {
   std::optional<std::uint64_t> NextChangeFrame(std::uint64_t maxAhead);
   std::uint64_t HeardFrame();
   MusicStamp HeardStamp();
+  // The first change of order or row after this frame among those rendered so far.
+  std::optional<MusicStamp> ChangeAfter(std::uint64_t frame) const;
+  // What the show read at its last MusicGetInformation.
+  const MusicInformation& LastInformation() const { return info_; }
 
  private:
   [[noreturn]] void Fail(const std::string& message);
 
   std::unique_ptr<AudioOutput> device_;
   std::unique_ptr<AudioOutput> silent_;
+  SongLoader load_;
   AudioOutput* output_ = nullptr;
   MusicHandle playing_ = nullptr;
   std::unique_ptr<MusicModuleRecord> loaded_;

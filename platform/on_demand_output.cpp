@@ -4,9 +4,9 @@
 #include <chrono>
 #include <memory>
 
-#include "platform/module_player.h"
+#include "platform/song.h"
 
-void OnDemandOutput::Play(ModulePlayer* player) {
+void OnDemandOutput::Play(Song* player) {
   // A device plays on until it is stopped, whether or not anyone asked what it played.
   RenderUpTo(HeardFrame());
   player_ = player;

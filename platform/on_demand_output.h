@@ -17,14 +17,14 @@ class OnDemandOutput : public AudioOutput {
   OnDemandOutput(Clock clock, Sink sink) : clock_(std::move(clock)), sink_(std::move(sink)) {}
   bool Open() override { return true; }
   void Close() override { Play(nullptr); }
-  void Play(ModulePlayer* player) override;
+  void Play(Song* player) override;
   std::uint64_t HeardFrame() override;
   void RenderUpTo(std::uint64_t frame) override;
 
  private:
   Clock clock_;
   Sink sink_;
-  ModulePlayer* player_ = nullptr;
+  Song* player_ = nullptr;
   std::uint64_t start_ = 0;
   std::vector<std::int16_t> scratch_;
 };

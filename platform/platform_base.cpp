@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <utility>
 
-PlatformBase::PlatformBase(std::filesystem::path dataDirectory, std::unique_ptr<MusicKit> music)
-    : dataDirectory_(std::move(dataDirectory)), music_(std::move(music)) {}
+PlatformBase::PlatformBase(DataFolders dataFolders, std::unique_ptr<MusicKit> music)
+    : dataFolders_(std::move(dataFolders)), music_(std::move(music)) {}
 
 void* PlatformBase::AllocateBlock(std::size_t size) {
   return std::malloc(size);
@@ -24,7 +24,7 @@ void PlatformBase::SetDacEntry(std::uint8_t index, std::uint8_t red, std::uint8_
 }
 
 std::string PlatformBase::DataPath(std::string_view name) {
-  return (dataDirectory_ / std::filesystem::path(name)).string();
+  return FindDataFile(dataFolders_, name);
 }
 
 void PlatformBase::ClearScreenAndDac() {

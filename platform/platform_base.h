@@ -3,16 +3,16 @@
 // the keyboard handler, the music kit and where the data files are.
 
 #include <array>
-#include <filesystem>
 #include <memory>
 #include <utility>
 
+#include "platform/data_folders.h"
 #include "platform/music_kit.h"
 #include "platform/platform.h"
 
 class PlatformBase : public Platform {
  public:
-  PlatformBase(std::filesystem::path dataDirectory, std::unique_ptr<MusicKit> music);
+  PlatformBase(DataFolders dataFolders, std::unique_ptr<MusicKit> music);
 
   void* AllocateBlock(std::size_t size) override;
   void ReleaseBlock(void* block) override;
@@ -45,7 +45,7 @@ class PlatformBase : public Platform {
   void ClearScreenAndDac();
 
  private:
-  std::filesystem::path dataDirectory_;
+  DataFolders dataFolders_;
   std::unique_ptr<MusicKit> music_;
   std::array<std::uint8_t, 65536> screen_{};
   std::array<std::uint8_t, 768> dac_{};

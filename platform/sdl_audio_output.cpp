@@ -7,8 +7,8 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/module_player.h"
 #include "platform/quiet_stderr.h"
+#include "platform/song.h"
 #include "platform/timing_log.h"
 
 namespace {
@@ -52,7 +52,7 @@ class SdlAudioOutput : public AudioOutput {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
-  void Play(ModulePlayer* player) override {
+  void Play(Song* player) override {
     SDL_LockAudioDevice(device_);
     player_ = player;
     delivered_.store(0);
@@ -88,7 +88,7 @@ class SdlAudioOutput : public AudioOutput {
   }
 
   SDL_AudioDeviceID device_ = 0;
-  ModulePlayer* player_ = nullptr;  // changed only with the device locked
+  Song* player_ = nullptr;  // changed only with the device locked
   std::int64_t latencyFrames_ = 2048;
   std::atomic<std::uint64_t> delivered_{0};
   std::atomic<std::int64_t> callbackNs_{0};

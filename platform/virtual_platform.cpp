@@ -5,19 +5,17 @@
 #include "platform/on_demand_output.h"
 #include "platform/program_exit.h"
 
-namespace {
-constexpr std::uint64_t LongestRowFrames = 30 * MixRate;
-}
-
 VirtualPlatform::VirtualPlatform(VirtualOptions options)
-    : PlatformBase(options.dataDirectory,
+    : PlatformBase(options.dataBesideProgram
+                       ? FoldersBesideProgram(options.dataDirectory, RunningProgram())
+                       : DataFolders{options.dataDirectory},
                    std::make_unique<MusicKit>(
                        std::make_unique<OnDemandOutput>(
                            [this] { return static_cast<std::uint64_t>(now_ / TicksPerAudioFrame); },
                            [this](const std::int16_t* stereo, std::size_t frames) {
                              if (onAudio_) onAudio_(stereo, frames);
                            }),
-                       nullptr)),
+                       nullptr, options.songLoader)),
       options_(std::move(options)) {}
 
 // The music kit is closed while the clock and the sink it calls are still here.
@@ -55,6 +53,7 @@ void VirtualPlatform::SetTextMode() {
 
 void VirtualPlatform::PumpEvents() {
   ++polls_;
+  GuardStillClock();
   const bool escTime = options_.escAt && now_ >= *options_.escAt;
   const bool escPoll = options_.escAtPoll && polls_ >= *options_.escAtPoll;
   if ((escTime || escPoll) && !escSent_) {
@@ -64,13 +63,21 @@ void VirtualPlatform::PumpEvents() {
 }
 
 void VirtualPlatform::IdleUntilMusicMoves() {
-  const std::uint64_t heard = Music().HeardFrame();
-  const auto next = Music().NextChangeFrame(LongestRowFrames);
-  const std::uint64_t target = next ? *next : heard + LongestRowFrames;
-  Ticks to = now_ + static_cast<Ticks>(target - heard) * TicksPerAudioFrame;
+  Ticks to = MusicMoveEnd(now_, Music());
   // A wait that might never end by itself stops where Esc goes down.
   if (options_.escAt && now_ < *options_.escAt) to = std::min(to, *options_.escAt);
   AdvanceTo(to);
+}
+
+void VirtualPlatform::GuardStillClock() {
+  const auto realNow = std::chrono::steady_clock::now();
+  if (now_ != lastPollTick_) {
+    lastPollTick_ = now_;
+    stillSince_ = realNow;
+  } else if (realNow - stillSince_ > options_.stillClockLimit) {
+    ExitProgram(3, "The show's clock stood still for " +
+                       std::to_string(options_.stillClockLimit.count()) + " ms of real time");
+  }
 }
 
 void VirtualPlatform::SceneStarted(const char* name) {

@@ -4,28 +4,28 @@
 // the tests and by demo-render.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "platform/console_lines.h"
+#include "platform/module_player.h"
 #include "platform/platform_base.h"
-
-// Ticks of 1/441000 s: whole numbers for milliseconds, retraces and audio frames.
-using Ticks = std::int64_t;
-inline constexpr Ticks TicksPerSecond = 441000;
-inline constexpr Ticks TicksPerMillisecond = TicksPerSecond / 1000;
-inline constexpr Ticks TicksPerRetrace = TicksPerSecond / RefreshRate;
-inline constexpr Ticks TicksPerFrameSlot = FrameSlotMilliseconds * TicksPerMillisecond;
-inline constexpr Ticks TicksPerAudioFrame = TicksPerSecond / MixRate;
+#include "platform/show_clock.h"
 
 struct VirtualOptions {
   std::string dataDirectory = ".";
+  bool dataBesideProgram = false;             // then the folders beside the program, as live
   std::optional<Ticks> escAt;                 // Esc goes down when the clock reaches this
   std::optional<long> escAtPoll;              // or at the n-th poll point (from 1)
   std::optional<int> failAllocation;          // the n-th heap block (from 0) is refused
   Ticks maxTicks = 20 * 60 * TicksPerSecond;  // a show still running then is stopped
+  // A show that goes on polling this long in real time while its clock stands still
+  // (a loop that lost its wait) is stopped rather than left to hang.
+  std::chrono::milliseconds stillClockLimit{20000};
+  SongLoader songLoader = LoadModule;
 };
 
 class VirtualPlatform : public PlatformBase {
@@ -45,17 +45,15 @@ class VirtualPlatform : public PlatformBase {
   void* AllocateBlock(std::size_t size) override;
   void ReleaseBlock(void* block) override;
   void WriteConsole(std::string_view text) override;
-  void Delay(unsigned milliseconds) override {
-    AdvanceTo(now_ + milliseconds * TicksPerMillisecond);
-  }
+  void Delay(unsigned milliseconds) override { AdvanceTo(DelayEnd(now_, milliseconds)); }
   void SetGraphicsMode() override;
   void SetTextMode() override;
-  void WaitRetrace() override { AdvanceTo(NextMultiple(TicksPerRetrace)); }
+  void WaitRetrace() override { AdvanceTo(NextMultiple(now_, TicksPerRetrace)); }
   void ScreenWritten() override {
     PlatformBase::ScreenWritten();
     frameShownAt_ = now_;  // this clock shows a frame the moment it is written
   }
-  void LimitFrameRate() override { AdvanceTo(std::max(now_, frameShownAt_ + TicksPerFrameSlot)); }
+  void LimitFrameRate() override { AdvanceTo(FrameSlotEnd(now_, frameShownAt_)); }
   void PumpEvents() override;
   void IdleUntilMusicMoves() override;
   void SceneStarted(const char* name) override;
@@ -72,8 +70,8 @@ class VirtualPlatform : public PlatformBase {
   bool OutOfTime() const { return outOfTime_; }
 
  private:
-  Ticks NextMultiple(Ticks period) const { return (now_ / period + 1) * period; }
   void AdvanceTo(Ticks to);
+  void GuardStillClock();
 
   VirtualOptions options_;
   Ticks now_ = 0;
@@ -84,6 +82,8 @@ class VirtualPlatform : public PlatformBase {
   int blocksAllocated_ = 0;
   int blocksHeld_ = 0;
   long polls_ = 0;
+  Ticks lastPollTick_ = -1;
+  std::chrono::steady_clock::time_point stillSince_;
   std::string console_;
   ConsoleLines pipe_{false};
   std::string piped_;

@@ -28,10 +28,15 @@ Palette Levels(int first) {
   return palette;
 }
 
+// Written out here rather than taken from the decoder's own format helpers.
+bool CarriesPalette(int format) {
+  return format == 0 || format == 1 || format == 4 || format == 5 || format == 8;
+}
+
 // A picture of format 0-7: header, key, the palette where the format has one, the codes.
 Bytes Coded(int format, std::uint8_t key, const Bytes& codes) {
   Bytes bytes = Header(format) + Bytes{key};
-  if (FormatHasPalette(format)) {
+  if (CarriesPalette(format)) {
     const Palette palette = Levels(0);
     bytes.insert(bytes.end(), palette.begin(), palette.end());
   }
@@ -51,14 +56,20 @@ struct DecodeCase {
   std::vector<std::pair<int, int>> pixels;  // position, value
 };
 
-// `code` stores `count` pixels of `value`; literals of `filler` complete the picture.
+// A picture of format 0-7 that takes all its bytes.
+DecodeCase Whole(std::string name, int format, std::uint8_t key, const Bytes& codes,
+                 std::vector<std::pair<int, int>> pixels) {
+  DecodeCase c{std::move(name), Coded(format, key, codes), 0, std::move(pixels)};
+  c.taken = static_cast<long>(c.picture.size());
+  return c;
+}
+
+// `code` stores `count` pixels of `value` in row order; literals of `filler` complete
+// the picture.
 DecodeCase RunCase(std::string name, int format, std::uint8_t key, const Bytes& code,
                    std::uint8_t value, int count, std::uint8_t filler) {
-  DecodeCase c{std::move(name),
-               Coded(format, key, code + Repeat(filler, FrameSize - count)),
-               0,
-               {{count, filler}}};
-  c.taken = static_cast<long>(c.picture.size());
+  DecodeCase c = Whole(std::move(name), format, key, code + Repeat(filler, FrameSize - count),
+                       {{count, filler}});
   if (count > 0) c.pixels.insert(c.pixels.end(), {{0, value}, {count - 1, value}});
   return c;
 }
@@ -66,6 +77,7 @@ DecodeCase RunCase(std::string name, int format, std::uint8_t key, const Bytes& 
 class PictureFileTest : public PictureMachine {};
 
 TEST_F(PictureFileTest, DecodesCodesAndTakesExactlyOnePicture) {
+  const Palette levels = Levels(0);
   const std::vector<DecodeCase> cases = {
       RunCase("M=0: 0,5,7 stores 9 sevens", 2, 0, {0, 5, 7}, 7, 9, 1),
       RunCase("M=0: an extra marker adds nothing", 2, 0, {0, 0, 5, 7}, 7, 9, 1),
@@ -79,6 +91,16 @@ TEST_F(PictureFileTest, DecodesCodesAndTakesExactlyOnePicture) {
       RunCase("T=192: 193,200 stores one 200", 6, 192, {193, 200}, 200, 1, 1),
       RunCase("T=192: 255,7 stores 66 sevens", 6, 192, {255, 7}, 7, 66, 1),
       RunCase("T=192 with a palette", 4, 192, {255, 7}, 7, 66, 1),
+      // Column order: pixel n at (n mod 200) * 320 + n div 200.
+      Whole("format 1: marker runs with a palette, in columns", 1, 200,
+            Bytes{200, 200, 10, 3} + Repeat(1, FrameSize - 214),
+            {{0, 3}, {320, 3}, {63680, 3}, {1, 3}, {4161, 3}, {4481, 1}, {214, 1}}),
+      Whole("format 5: threshold runs with a palette, in columns", 5, 192,
+            Bytes{255, 7} + Repeat(1, FrameSize - 66),
+            {{0, 7}, {20800, 7}, {21120, 1}, {1, 1}, {65, 1}}),
+      Whole("format 7: threshold runs in columns", 7, 192,
+            Bytes{193, 200, 191} + Repeat(2, FrameSize - 2),
+            {{0, 200}, {320, 191}, {640, 2}, {1, 2}, {63999, 2}}),
       {"column order: n=199 at 63680, n=200 at 1",
        Coded(3, 255, Counting(FrameSize)),
        64005,
@@ -92,16 +114,21 @@ TEST_F(PictureFileTest, DecodesCodesAndTakesExactlyOnePicture) {
        64004,
        {{63999, 63999 % 251}}},
       {"format 8 takes 64772 bytes",
-       Header(8) + Bytes(PaletteBytes, 1) + Counting(FrameSize),
+       Header(8) + Bytes(levels.begin(), levels.end()) + Counting(FrameSize),
        64772,
        {{63999, 63999 % 251}}},
   };
   for (const DecodeCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::fill(Buffer1, Buffer1 + FrameSize, 0xEE);
+    Palette before;
+    before.fill(63);
+    TargetPalette = before;
     // The next picture's first bytes follow, so the end of the file marks nothing.
     EXPECT_EQ(DecodeFirstPicture(c.picture + Header(9) + Bytes{1, 2}, Buffer1), c.taken);
     for (auto [position, value] : c.pixels) EXPECT_EQ(Buffer1[position], value) << position;
+    const int format = c.picture[PictureHeaderSize - 1];
+    EXPECT_EQ(TargetPalette, CarriesPalette(format) ? levels : before);
   }
 }
 
@@ -155,6 +182,36 @@ TEST_F(PictureFileTest, BytesPastTheEndReadAs26) {
       EXPECT_TRUE(std::equal(padded.begin(), padded.end(), Buffer0));
     }
   }
+}
+
+// The fuzzer decodes its inputs from memory: they must read exactly as a file does, across
+// the reader's refills, a header alone, and the 26s past the end.
+TEST_F(PictureFileTest, BytesInMemoryReadAsTheSameFile) {
+  picture_codec::Picture picture;
+  for (int n = 0; n < FrameSize; ++n) picture.pixels[n] = static_cast<std::uint8_t>(n * 7 / 1000);
+  picture.palette = Levels(4);
+  Bytes file;
+  for (int format = 0; format < PictureFormatCount; ++format) {
+    file = file + picture_codec::Encode(picture, format) + Header(10 + format);
+  }
+  file.resize(file.size() - 1000);
+  WriteData("data.000", file);
+  OpenPictureFile("data.000", 1);
+  OpenPictureBytes(file, 2);
+  for (int n = 0; n < 2 * PictureFormatCount + 1; ++n) {
+    SCOPED_TRACE(testing::Message() << "picture " << n);
+    std::fill(Buffer0, Buffer0 + BlockSize, 1);
+    std::fill(Buffer4, Buffer4 + BlockSize, 1);
+    TargetPalette.fill(0);
+    DecodePicture(Buffer0, 1);
+    const Palette fromFile = TargetPalette;
+    TargetPalette.fill(0);
+    DecodePicture(Buffer4, 2);
+    EXPECT_EQ(TargetPalette, fromFile);
+    EXPECT_TRUE(std::equal(Buffer0, Buffer0 + BlockSize, Buffer4));
+    EXPECT_EQ(PictureFilePosition(2), PictureFilePosition(1));
+  }
+  EXPECT_GT(PictureFilePosition(2), static_cast<long>(file.size())) << "read past the end";
 }
 
 TEST_F(PictureFileTest, EndlessEmptyRunsOfTwentySixEndThePictureWithTheFile) {

@@ -101,8 +101,9 @@ TEST_F(FlashWarpsTest, EachBlockFlashesWhiteAndWarpsFromPhaseZeroBetweenBlackBar
   Palette firstStep = SparePalette2;
   for (std::uint8_t& level : firstStep) level = std::max<std::uint8_t>(level, 62);
   EXPECT_EQ(closing->dac, firstStep);
-  EXPECT_EQ((closing + FadeSteps - 1)->dac, SparePalette2);
-  EXPECT_EQ(film.back().dac, Palette{});
+  ExpectFade(closing - film.begin(), 10, SparePalette2);
+  ExpectFade(film.size() - FadeSteps, 5, Palette{});
+  EXPECT_EQ(film[film.size() - FadeSteps].row, 56);
   EXPECT_EQ(CurrentPalette, Palette{});
   EXPECT_EQ(MusicInfo->Position, 22);
   EXPECT_EQ(MusicInfo->Row, 56);

@@ -53,8 +53,9 @@ bool BarsBlack(const Shown& shown) {
 class GreetingsTest : public LateSceneMachine {};
 
 TEST_F(GreetingsTest, NamesFlashThreeFramesEachOverShiftingColoursInTheirWindow) {
-  // Rows of 25 ms: the window of 129 rows lasts 64 frames, more than one round of 57.
-  Start(Song(19, 25));
+  // Rows of 50 ms, one a frame: the window of 129 rows lasts 129 frames, more than two
+  // rounds of 57, and its last frame shows a name.
+  Start(Song(19, 50));
   std::fill_n(Buffer0, FrameSize, 1);
   Buffer0[50 * FrameWidth + 100] = 10;
   Buffer0[50 * FrameWidth + 101] = 10;
@@ -66,6 +67,10 @@ TEST_F(GreetingsTest, NamesFlashThreeFramesEachOverShiftingColoursInTheirWindow)
   std::copy_n(Buffer1, FrameSize, overlay.begin());
   CurrentPalette.fill(40);
   WaitPosition(14);
+  // The scene starts half a row into position 14, so that every poll falls in the middle
+  // of a row and sees each row once: rows 32 of positions 14 and 16 (the window's edges),
+  // row 47 and row 48 of position 17 among them.
+  machine().Delay(25);
   Play(PlayGreetings);
 
   const std::vector<Shown> frames(film.begin(), film.end() - FadeSteps);
@@ -96,11 +101,22 @@ TEST_F(GreetingsTest, NamesFlashThreeFramesEachOverShiftingColoursInTheirWindow)
     }
   }
   EXPECT_GT(textFrames, 57);
+  int edgePolls = 0;
+  for (const Shown& frame : frames) {
+    edgePolls += frame.row == 32 && (frame.position == 14 || frame.position == 16);
+  }
+  EXPECT_EQ(edgePolls, 2) << "polls on row 32 of positions 14 and 16";
+
+  // The last frame follows the poll that saw row 47 of position 17, and ends on row 48.
+  EXPECT_EQ(frames.back().position, 17);
+  EXPECT_EQ(frames.back().row, 47);
+  EXPECT_EQ(MusicInfo->Position, 17);
+  EXPECT_EQ(MusicInfo->Row, 48);
 
   // The overlay dissolves only while position 17 plays, one blur a frame.
   EXPECT_GT(blurs, 0);
   EXPECT_TRUE(std::equal(Buffer1, Buffer1 + FrameSize, overlay.begin()));
-  EXPECT_EQ(film.back().dac, Palette{});
+  ExpectFade(film.size() - FadeSteps, 5, Palette{});
   EXPECT_EQ(CurrentPalette, Palette{});
 }
 

@@ -74,19 +74,30 @@ TEST_F(PictureAnimationTest, FewerThanTwentyPicturesBlurTheLastAgainUntilThePass
 }
 
 TEST_F(PictureAnimationTest, EndMarkSeenOnFrameSevenClosesThePassAndFadesAtOnce) {
+  // Pictures with palettes of their own, which the scene never shows.
   std::vector<picture_codec::Picture> pictures;
-  for (int i = 1; i <= 20; ++i) pictures.push_back(FlatAfterBlur(10 * i));
+  for (int i = 1; i <= 20; ++i) {
+    pictures.push_back(FlatAfterBlur(10 * i));
+    pictures.back().palette.emplace().fill(static_cast<std::uint8_t>(i));
+  }
   WritePictures("data.001", pictures);
-  // Rows of 10 ms: positions 0..11 last a row each, 12 breaks to row 48 of 13 at 370 ms,
-  // between the polls of the frames 6 and 7 (at 350 and 400 ms).
+  // Rows of 10 ms: positions 0..11 last a row each, 12 breaks to row 46 of 13 at 300 ms,
+  // from where rows last 40 ms: the poll of frame 6 (at 350 ms) sees row 47, the poll of
+  // frame 7 (at 400 ms) row 48.
   s3m::Song song = test_songs::Silent({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 0, 0}, 3);
   song.patterns[1].cells[0][0] = {.effect = s3m::PatternBreak, .info = 0x00};
-  song.patterns[2].cells[24][0] = {.effect = s3m::PatternBreak, .info = 0x48};
+  song.patterns[2].cells[17][0] = {.effect = s3m::PatternBreak, .info = s3m::BreakToRow(46)};
+  test_songs::SlowDownAt(song, 13, 46, 4);
   Start(song);
   Enter();
   Play(PlayPictureAnimation);
 
   EXPECT_EQ(MiddleOfEachFrame(), (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80}));
+  for (std::size_t i = 0; i + FadeSteps < film.size(); ++i) EXPECT_EQ(film[i].dac, TitleRamp);
+  EXPECT_EQ(film[film.size() - FadeSteps - 1].position, 13);
+  EXPECT_EQ(film[film.size() - FadeSteps - 1].row, 47);
+  EXPECT_EQ(MusicInfo->Position, 13);
+  EXPECT_EQ(MusicInfo->Row, 48);
   EXPECT_TRUE(LeaveFlag);
   EXPECT_EQ(FrameIndex, 7);
   EXPECT_EQ(PictureSlots[1].file, nullptr);

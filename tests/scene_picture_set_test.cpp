@@ -20,9 +20,12 @@ picture_codec::Picture Still(int n) {
 class PictureSetTest : public LateSceneMachine {
  protected:
   // As the mirror morph leaves it: data.003 open in slot 2, its first picture read.
-  void Enter(int position, int row) {
-    WritePictures("data.003", {Still(1), Still(2), Still(3), Still(4)}, RawFormatWithPalette);
+  void Enter(int position, int row, int pictures = 4) {
+    std::vector<picture_codec::Picture> file;
+    for (int n = 1; n <= pictures; ++n) file.push_back(Still(n));
+    WritePictures("data.003", file, RawFormatWithPalette);
     Start(Song(16, 10));
+    std::fill_n(Buffer4, FrameSize, 99);
     OpenPictureFile("data.003", 2);
     DecodePicture(Buffer0, 2);
     WaitPosition(static_cast<std::int16_t>(position));
@@ -53,6 +56,33 @@ TEST_F(PictureSetTest, KeepsThePicturesAndPalettesOfTheClosingScenes) {
   }
   EXPECT_EQ(MusicInfo->Position, 14);
   EXPECT_EQ(MusicInfo->Row, 0);
+}
+
+// Past the end of the file a picture reads as a header alone: its buffer keeps what it
+// held and the palette of the picture before is kept again in its place.
+TEST_F(PictureSetTest, FewerThanFourPicturesLeaveBuffersAsTheyWereAndRepeatAPalette) {
+  struct Case {
+    int pictures;
+    int inBuffer0;         // the third picture, or the first that the mirror morph left
+    int greetingsPalette;  // the picture whose palette the greetings get
+  };
+  const Case cases[] = {{3, 3, 3}, {2, 1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pictures << " pictures");
+    Enter(13, 50, c.pictures);
+    EXPECT_TRUE(std::equal(Buffer1, Buffer1 + FrameSize, Still(2).pixels.begin()));
+    EXPECT_TRUE(std::equal(Buffer5, Buffer5 + FrameSize, Still(2).pixels.begin()));
+    EXPECT_TRUE(std::equal(Buffer0, Buffer0 + FrameSize, Still(c.inBuffer0).pixels.begin()));
+    EXPECT_TRUE(std::all_of(Buffer4, Buffer4 + FrameSize, [](int v) { return v == 99; }));
+    Palette greetings = *Still(c.greetingsPalette).palette;
+    greetings[765] = greetings[766] = greetings[767] = 0;
+    EXPECT_EQ(SparePalette1, *Still(2).palette);
+    EXPECT_EQ(SparePalette3, greetings);
+    EXPECT_EQ(SparePalette2, greetings) << "the palette before, entry 255 black";
+    EXPECT_EQ(TargetPalette, greetings);
+    EXPECT_EQ(PictureSlots[2].file, nullptr);
+    EXPECT_EQ(MusicInfo->Position, 14);
+  }
 }
 
 TEST_F(PictureSetTest, WaitEndsWithinPositionFourteenOrWhenItComesRoundAgain) {

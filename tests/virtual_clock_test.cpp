@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <limits>
 #include <vector>
 
 #include "gfx/buffers.h"
+#include "show/keyboard.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -63,6 +66,27 @@ TEST_F(VirtualClockTest, FramePacingCountsFromTheFrameShown) {
 TEST_F(VirtualClockTest, SeventyRetracesMakeOneSecond) {
   for (int i = 0; i < 70; ++i) WaitRetrace();
   EXPECT_EQ(machine().Now(), TicksPerSecond);
+}
+
+// A loop that lost its wait polls on at one moment of the show's clock: the test that
+// runs it fails instead of hanging. A clock that moves is never stopped by this guard.
+TEST_F(VirtualClockTest, PollingWhileTheClockStandsStillEndsTheShow) {
+  using std::chrono::milliseconds;
+  Install({.maxTicks = std::numeric_limits<Ticks>::max(), .stillClockLimit = milliseconds(200)});
+  const auto moving = std::chrono::steady_clock::now();
+  const auto movingExit = ExitOf([&] {
+    while (std::chrono::steady_clock::now() - moving < milliseconds(500)) {
+      CheckEsc();
+      Machine().Delay(1);
+    }
+  });
+  EXPECT_FALSE(movingExit.has_value());
+  const auto stillExit = ExitOf([] {
+    for (;;) CheckEsc();
+  });
+  ASSERT_TRUE(stillExit.has_value());
+  EXPECT_EQ(stillExit->code, 3);
+  EXPECT_EQ(stillExit->line, "The show's clock stood still for 200 ms of real time");
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 # exit code 1, without a crash, and within a few seconds.
 # usage: no_display_test.sh DEMO DATA_DIR
 set -uo pipefail
+source "$(dirname "$0")/live_helpers.sh"
 demo=$(realpath "$1")
 cd "$2"
-loading='Lataa... Laskee... Tutkii... Purkaa... Odota.'
 no_display='demo: no display to show the picture on (is DISPLAY set?)'
 
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \

@@ -4,14 +4,10 @@
 # closing the window leaving like Esc, and the console lines in a terminal and in a pipe.
 # usage: window_test.sh DEMO DATA_DIR
 set -euo pipefail
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+source "$(dirname "$0")/live_helpers.sh"
+in_xvfb "$@"
 demo=$(realpath "$1")
 cd "$2"
-export SDL_AUDIODRIVER=dummy
-loading='Lataa... Laskee... Tutkii... Purkaa... Odota.'
-farewell='Mixi? Oi, mixi? Mixi kezkeydid?'
 work=$(mktemp -d)
 openbox >/dev/null 2>&1 & wm=$!
 trap 'kill $wm 2>/dev/null; rm -rf "$work"' EXIT
@@ -26,12 +22,10 @@ ended() {
   wait $pid
 }
 
-window() { xdotool search --name '^demo$' 2>/dev/null | head -n 1; }
-
 start_demo() {
   "$demo" > "$work/out.txt" 2>&1 & pid=$!
-  for _ in $(seq 50); do [ -n "$(window)" ] && break; sleep 0.1; done
-  w=$(window)
+  for _ in $(seq 50); do [ -n "$(show_window)" ] && break; sleep 0.1; done
+  w=$(show_window)
   [ -n "$w" ] || fail "no window"
 }
 

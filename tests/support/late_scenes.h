@@ -51,6 +51,18 @@ class LateSceneMachine : public SceneMachine {
     scene();
   }
 
+  // The 63 steps of a fade from film[first] on, each shown `stepMs` over the same screen,
+  // the last reaching `goal`.
+  void ExpectFade(std::size_t first, int stepMs, const Palette& goal) const {
+    ASSERT_LE(first + FadeSteps, film.size());
+    for (std::size_t i = first; i < first + FadeSteps; ++i) {
+      EXPECT_EQ(film[i].to - film[i].from, stepMs * TicksPerMillisecond)
+          << "fade step " << i - first;
+      EXPECT_TRUE(*film[i].screen == *film[first].screen) << "fade step " << i - first;
+    }
+    EXPECT_EQ(film[first + FadeSteps - 1].dac, goal);
+  }
+
   // The film's stretches at which the screen had just changed.
   std::vector<Shown> ScreenChanges() const {
     std::vector<Shown> changes;

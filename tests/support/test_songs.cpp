@@ -23,6 +23,12 @@ s3m::Song PositionRows(const std::vector<int>& rows, std::uint8_t speed, std::ui
   return song;
 }
 
+void SlowDownAt(s3m::Song& song, int position, int row, std::uint8_t speed) {
+  song.patterns.push_back(song.patterns[song.orders[position]]);
+  song.orders[position] = static_cast<std::uint8_t>(song.patterns.size() - 1);
+  song.patterns.back().cells[row][1] = {.effect = s3m::SetSpeed, .info = speed};
+}
+
 double RowSeconds(std::uint8_t speed, std::uint8_t tempo) {
   return speed * 2.5 / tempo;
 }

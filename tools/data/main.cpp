@@ -8,11 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "tools/data/contact_sheet.h"
 #include "tools/data/show_pictures.h"
 #include "tools/data/soundtrack.h"
 
 namespace {
+constexpr const char* Usage =
+    "Usage: demo-data DIR\n"
+    "  or:  demo-data --contact-sheet DIR\n"
+    "  DIR                  writes the show's data files data.000 to data.003 into DIR\n"
+    "  --contact-sheet DIR  writes data.000.png, data.001.png and data.003.png into DIR:\n"
+    "                       every picture of each file, four to a row, for review\n";
+
 bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -50,9 +58,10 @@ int WriteContactSheets(const std::filesystem::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (AnsweredHelpOrVersion(argc, argv, "demo-data", Usage)) return 0;
   const bool sheets = argc == 3 && std::string(argv[1]) == "--contact-sheet";
   if (argc != 2 && !sheets) {
-    std::fprintf(stderr, "usage: demo-data DIR | demo-data --contact-sheet DIR\n");
+    std::fputs(Usage, stderr);
     return 2;
   }
   const std::filesystem::path dir = argv[argc - 1];

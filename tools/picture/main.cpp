@@ -17,6 +17,7 @@
 #include "gfx/palette.h"
 #include "picture/picture_file.h"
 #include "picture/picture_format.h"
+#include "platform/command_line.h"
 #include "platform/dac_colour.h"
 #include "platform/program_exit.h"
 #include "platform/virtual_platform.h"
@@ -26,14 +27,17 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage:\n"
-    "  demo-picture info FILE\n"
-    "      every picture of FILE: index, offset, format, key, palette, size in bytes\n"
-    "  demo-picture decode FILE INDEX OUT.png [--palette FILE:INDEX | --palette grey]\n"
-    "      picture INDEX (from 0) as an indexed 320x200 PNG, with its own palette or the\n"
-    "      one given (needed for a picture without one)\n"
-    "  demo-picture encode OUT --format N|auto IN.png...\n"
-    "      indexed 320x200 PNGs as a picture file, in format 0-9 or the smallest one\n";
+    "Usage: demo-picture info FILE\n"
+    "  or:  demo-picture decode FILE INDEX OUT.png [--palette FILE:INDEX | --palette grey]\n"
+    "  or:  demo-picture encode OUT --format N|auto IN.png...\n"
+    "The picture file tool of the show: its pictures listed, decoded and encoded.\n"
+    "\n"
+    "  info      every picture of FILE: index (from 0), offset, format, key, palette,\n"
+    "            size in bytes\n"
+    "  decode    picture INDEX as an indexed 320x200 PNG, with its own palette or the\n"
+    "            one given (a picture without a palette needs one)\n"
+    "  encode    indexed 320x200 PNGs as a picture file, in format 0-9, or auto for the\n"
+    "            smallest; their palettes become picture palettes where the format has one\n";
 
 constexpr int ReaderSlot = 0;
 
@@ -271,9 +275,9 @@ int Encode(const std::vector<std::string>& args) {
 }
 
 int Run(const std::vector<std::string>& args) {
-  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-    std::cout << Usage;
-    return args.empty() ? 2 : 0;
+  if (args.empty()) {
+    std::cerr << Usage;
+    return 2;
   }
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (args[0] == "info" && rest.size() == 1) return Info(rest[0]);
@@ -285,6 +289,7 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (AnsweredHelpOrVersion(argc, argv, "demo-picture", Usage)) return 0;
   try {
     return Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const Failure& failure) {

@@ -77,6 +77,11 @@ std::string WriteRgb(const std::string& path, const RgbImage& image) {
                false);
 }
 
+std::string WriteRgba(const std::string& path, const RgbaImage& image) {
+  return Write(path, image.width, image.height, PNG_COLOR_TYPE_RGB_ALPHA, nullptr,
+               image.pixels.data(), 4, false);
+}
+
 std::string ReadIndexed(const std::string& path, IndexedImage& image) {
   File file(path, "rb");
   if (!file.f) return "cannot open " + path;

@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
                 .progressTotal = spanEnds ? options.span.to : 0,
                 .timeline = options.timeline,
                 .pictures = !options.pngDirectory.empty() || !options.framesDirectory.empty(),
-                .soundtrackPath = options.wavPath};
+                .soundtrackPath = options.wavPath,
+                .musicRowsPath = options.musicRowsPath};
 
   // The video's soundtrack is written first, by a run of its own; that run also tells
   // the length of the show for the progress bar.

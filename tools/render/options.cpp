@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "platform/command_line.h"
+
 namespace {
 
 constexpr const char* Usage =
-    "usage: demo-render [--data DIR] [options]\n"
-    "  --data DIR          folder of data.000 to data.003 (default: the current one)\n"
+    "Usage: demo-render [--data DIR] [options]\n"
+    "  --data DIR          folder of data.000 to data.003 (default: the current one, else\n"
+    "                      the installed data folder, as the show)\n"
     "  --timeline          one JSON line per scene on standard output\n"
     "  --video OUT.mp4     the show as an H.264/AAC video at 70 frames a second (needs ffmpeg)\n"
     "  --preset NAME       x264's preset for the video, ultrafast to veryslow (default ultrafast)\n"
@@ -17,6 +20,7 @@ constexpr const char* Usage =
     "  --size WxH          size of the video and of scaled pictures (default 1440x1080);\n"
     "                      the picture is 4:3, centred with black bars in other shapes\n"
     "  --wav OUT.wav       the soundtrack as the show played it, 44.1 kHz stereo\n"
+    "  --music-rows FILE   the song's table of rows: \"frame order row\" at each change\n"
     "  --png DIR --at T1,T2,...  PNG pictures of the screen at those times of the show\n"
     "  --png DIR --every S       a PNG picture every S seconds\n"
     "  --frames DIR        a PNG picture of every frame presented, its time in the name\n"
@@ -94,6 +98,7 @@ void Check(const Options& o) {
 }  // namespace
 
 Options ParseOptions(int argc, char** argv) {
+  if (AnsweredHelpOrVersion(argc, argv, "demo-render", Usage)) std::exit(0);
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -103,6 +108,7 @@ Options ParseOptions(int argc, char** argv) {
     };
     if (arg == "--data") {
       o.data = value();
+      o.dataGiven = true;
     } else if (arg == "--timeline") {
       o.timeline = true;
     } else if (arg == "--esc-at") {
@@ -128,15 +134,14 @@ Options ParseOptions(int argc, char** argv) {
       o.size = Size(value());
     } else if (arg == "--wav") {
       o.wavPath = value();
+    } else if (arg == "--music-rows") {
+      o.musicRowsPath = value();
     } else if (arg == "--video") {
       o.videoPath = value();
     } else if (arg == "--preset") {
       o.encoding.preset = Preset(value());
     } else if (arg == "--crf") {
       o.encoding.crf = Crf(value());
-    } else if (arg == "--help" || arg == "-h") {
-      std::cout << Usage;
-      std::exit(0);
     } else {
       BadUsage("unknown option " + arg);
     }

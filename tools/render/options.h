@@ -20,6 +20,7 @@ struct VideoEncoding {
 
 struct Options {
   std::string data = ".";
+  bool dataGiven = false;  // else the installed data is looked at too, as the show does
   std::optional<Ticks> escAt;
   Ticks maxTicks = 20 * 60 * TicksPerSecond;
   // The part of the show the outputs cover; the show always runs from its start.
@@ -33,6 +34,7 @@ struct Options {
   bool scaled = false;  // pictures scaled like the video instead of 320x200
   FrameSize size{1440, 1080};
   std::string wavPath;
+  std::string musicRowsPath;
   std::string videoPath;
   VideoEncoding encoding;
 
@@ -40,5 +42,5 @@ struct Options {
   bool Audio() const { return !wavPath.empty() || Video(); }
 };
 
-// Exits with a message and code 2 on a bad command line; prints the usage for --help.
+// Exits with a message and code 2 on a bad command line; answers --help and --version.
 Options ParseOptions(int argc, char** argv);

@@ -6,6 +6,7 @@
 #include "platform/music_kit.h"
 #include "platform/program_exit.h"
 #include "show/show.h"
+#include "tools/render/music_rows.h"
 #include "tools/render/progress.h"
 #include "tools/render/screenshots.h"
 #include "tools/render/soundtrack.h"
@@ -21,6 +22,7 @@ struct Writers {
   std::optional<Screenshots> screenshots;
   std::optional<FrameDump> frames;
   std::optional<Soundtrack> soundtrack;
+  std::optional<MusicRows> musicRows;
   std::optional<VideoExport> video;
   std::optional<Progress> progress;
   DisplayWatch watch;
@@ -36,6 +38,7 @@ struct Writers {
       frames.emplace(o.framesDirectory, o.span, scaled);
     }
     if (!plan.soundtrackPath.empty()) soundtrack.emplace(plan.soundtrackPath, o.span);
+    if (!plan.musicRowsPath.empty()) musicRows.emplace(plan.musicRowsPath);
     if (!plan.videoPath.empty())
       video.emplace(plan.videoPath, plan.videoWav, o.size, o.span, o.encoding);
     if (plan.progressTotal > 0 && Progress::Wanted()) {
@@ -57,7 +60,7 @@ struct Writers {
   std::string Error() const {
     for (const std::string* e :
          {screenshots ? &screenshots->error : nullptr, frames ? &frames->error : nullptr,
-          soundtrack ? &soundtrack->Error() : nullptr}) {
+          soundtrack ? &soundtrack->Error() : nullptr, musicRows ? &musicRows->error : nullptr}) {
       if (e != nullptr && !e->empty()) return *e;
     }
     return video ? video->Error() : std::string();
@@ -66,6 +69,7 @@ struct Writers {
   std::string Finish(Ticks end) {
     progress.reset();
     if (soundtrack) soundtrack->Finish(end);
+    if (musicRows) musicRows->Finish();
     if (video) video->Finish();
     if (screenshots) {
       for (Ticks missed : screenshots->Missed()) {
@@ -80,11 +84,15 @@ struct Writers {
 }  // namespace
 
 PassResult RunPass(const Options& options, const PassPlan& plan) {
-  VirtualPlatform machine(
-      {.dataDirectory = options.data, .escAt = options.escAt, .maxTicks = options.maxTicks});
+  VirtualPlatform machine({.dataDirectory = options.data,
+                           .dataBesideProgram = !options.dataGiven,
+                           .escAt = options.escAt,
+                           .maxTicks = options.maxTicks});
   Writers writers(options, plan, machine);
-  if (writers.soundtrack) {
+  if (writers.soundtrack || writers.musicRows) {
     machine.OnAudio([&](const std::int16_t* stereo, std::size_t frames) {
+      if (writers.musicRows) writers.musicRows->Rendered(machine.Music());
+      if (!writers.soundtrack) return;
       const std::uint64_t songStart =
           static_cast<std::uint64_t>(machine.Now() / TicksPerAudioFrame) -
           machine.Music().HeardFrame();

@@ -12,6 +12,7 @@ struct PassPlan {
   bool timeline = false;       // printed after the run
   bool pictures = false;       // --png and --frames
   std::string soundtrackPath;  // a WAV of the span
+  std::string musicRowsPath;   // the song's table of rows
   std::string videoPath;       // with the soundtrack from videoWav
   std::string videoWav;
 };

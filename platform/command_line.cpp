@@ -1,0 +1,19 @@
+#include "platform/command_line.h"
+
+#include <algorithm>
+#include <iostream>
+
+bool AnsweredHelpOrVersion(int argc, char** argv, std::string_view program,
+                           std::string_view usage) {
+  const auto given = [&](std::string_view option) {
+    return std::find(argv + 1, argv + argc, option) != argv + argc;
+  };
+  if (given("--help") || given("-h")) {
+    std::cout << usage;
+  } else if (given("--version")) {
+    std::cout << program << ' ' << DEMO_VERSION << '\n';
+  } else {
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,161 @@
+#include "platform/web_platform.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/on_demand_output.h"
+#include "platform/row_table_song.h"
+
+namespace {
+
+// The page's side, in web/page.js.
+EM_JS(double, PageClock, (), { return DemoPage.clock(); });
+EM_JS(int, PageReady, (), { return DemoPage.ready() ? 1 : 0; });
+EM_JS(void, PageGoLive, (double seconds), { DemoPage.goLive(seconds); });
+EM_JS(void, PageStopSound, (), { DemoPage.stopSound(); });
+EM_JS(void, PageWrite, (const char* text, int length),
+      { DemoPage.write(HEAPU8.subarray(text, text + length)); });
+EM_JS(void, PageGraphics, (int on), { DemoPage.graphics(on != 0); });
+EM_JS(void, PagePresent, (const unsigned char* screen, const unsigned char* dac),
+      { DemoPage.present(screen, dac); });
+EM_JS(int, PageNextKey, (), { return DemoPage.nextKey(); });
+EM_JS(double, PageMilliseconds, (), { return performance.now(); });
+EM_JS(void, PageScene, (const char* name, double seconds, int position, int row),
+      { DemoPage.scene(UTF8ToString(name), seconds, position, row); });
+
+// While it catches up, the page gets a moment this often to stay alive.
+constexpr double BreathMilliseconds = 100;
+// Longest rest of a music wait live, so that Esc is seen soon.
+constexpr Ticks LongestIdle = 10 * TicksPerMillisecond;
+// How late the browser's timers wake a wait: a delay that follows a wait so soon counts
+// from where that wait was to end, so that a fade's 63 steps keep their length.
+constexpr Ticks TimerSlack = 8 * TicksPerMillisecond;
+
+// The music kit's output: the soundtrack the page plays, which stops with the song.
+class SoundtrackOutput : public OnDemandOutput {
+ public:
+  explicit SoundtrackOutput(Clock clock) : OnDemandOutput(std::move(clock), nullptr) {}
+  void Play(Song* song) override {
+    OnDemandOutput::Play(song);
+    if (song == nullptr) PageStopSound();
+  }
+};
+
+}  // namespace
+
+WebPlatform::WebPlatform(WebStart start, std::vector<MusicStamp> rows)
+    : PlatformBase(DataFolders{"/data"},
+                   std::make_unique<MusicKit>(
+                       std::make_unique<SoundtrackOutput>([this] {
+                         return static_cast<std::uint64_t>(Now() / TicksPerAudioFrame);
+                       }),
+                       nullptr,
+                       [rows = std::move(rows)](const std::vector<std::uint8_t>&) {
+                         return std::make_unique<RowTableSong>(rows);
+                       })),
+      start_(start) {}
+
+// The music kit is closed while the clock it reads is still here.
+WebPlatform::~WebPlatform() {
+  Music().CloseEverything();
+}
+
+Ticks WebPlatform::Now() {
+  if (live_) now_ = std::max(now_, static_cast<Ticks>(std::llround(PageClock() * TicksPerSecond)));
+  return now_;
+}
+
+void WebPlatform::WriteConsole(std::string_view text) {
+  const std::string out = console_.Write(text);
+  PageWrite(out.data(), static_cast<int>(out.size()));
+}
+
+void WebPlatform::Delay(unsigned milliseconds) {
+  const Ticks now = Now();
+  Reach(DelayEnd(now - reached_ <= TimerSlack ? reached_ : now, milliseconds));
+}
+
+// The frame goes to the page at the next wait, at once: it counts as shown now.
+void WebPlatform::ScreenWritten() {
+  PlatformBase::ScreenWritten();
+  frameShownAt_ = Now();
+}
+
+void WebPlatform::SetGraphicsMode() {
+  graphics_ = true;
+  ClearScreenAndDac();
+  if (live_) PageGraphics(1);
+}
+
+void WebPlatform::SetTextMode() {
+  const std::string out = console_.TextMode();
+  PageWrite(out.data(), static_cast<int>(out.size()));
+  graphics_ = false;
+  PageGraphics(0);
+}
+
+void WebPlatform::PumpEvents() {
+  for (int code; (code = PageNextKey()) >= 0;) PressKey(static_cast<std::uint8_t>(code));
+}
+
+// Noted on the page as demo-render notes its timeline: the clock and the place heard.
+void WebPlatform::SceneStarted(const char* name) {
+  scene_ = name != nullptr ? name : "";
+  const MusicStamp heard = Music().HeardStamp();
+  PageScene(scene_.c_str(), static_cast<double>(Now()) / TicksPerSecond, heard.order, heard.row);
+}
+
+void WebPlatform::IdleUntilMusicMoves() {
+  const Ticks now = Now();
+  const Ticks to = MusicMoveEnd(now, Music());
+  Reach(live_ ? std::min(to, now + LongestIdle) : to);
+}
+
+void WebPlatform::Reach(Ticks to) {
+  reached_ = to;
+  if (!live_) {
+    if (to <= start_.at) {
+      now_ = to;
+      Breathe();
+      return;
+    }
+    now_ = std::max(now_, start_.at);
+    if (start_.still) ShowStill();
+    GoLive();
+  }
+  if (TakeChange()) Present();
+  for (Ticks now; (now = Now()) < to;) {
+    const Ticks rest = (to - now + TicksPerMillisecond - 1) / TicksPerMillisecond;
+    emscripten_sleep(static_cast<unsigned>(rest));
+  }
+}
+
+// Waits for the person's click and the soundtrack, then plays it from the clock's moment.
+void WebPlatform::GoLive() {
+  while (PageReady() == 0) emscripten_sleep(20);
+  PageGoLive(static_cast<double>(now_) / TicksPerSecond);
+  live_ = true;
+  if (graphics_) PageGraphics(1);
+  TakeChange();
+  Present();
+}
+
+void WebPlatform::ShowStill() {
+  PageGraphics(graphics_ ? 1 : 0);
+  TakeChange();
+  Present();
+  for (;;) emscripten_sleep(60000);
+}
+
+void WebPlatform::Present() {
+  PagePresent(ScreenMemory(), Dac().data());
+}
+
+void WebPlatform::Breathe() {
+  const double now = PageMilliseconds();
+  if (now - lastBreath_ < BreathMilliseconds) return;
+  emscripten_sleep(0);
+  lastBreath_ = PageMilliseconds();
+}

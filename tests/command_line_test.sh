@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Every program answers --help (usage on standard output) and --version (its name and
+# version), exit code 0; the show refuses any other argument with one line on standard
+# error and exit code 2, before it starts.
+# usage: command_line_test.sh VERSION DEMO DEMO_RENDER DEMO_PICTURE DEMO_DATA
+set -uo pipefail
+version=$1
+shift
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+run() {  # PROGRAM ARGS...: fills $code, $out, $err
+  env -u DISPLAY SDL_AUDIODRIVER=dummy timeout -s KILL 10 "$@" > "$work/out" 2> "$work/err"
+  code=$?
+  out=$(cat "$work/out")
+  err=$(cat "$work/err")
+}
+
+for program in "$@"; do
+  name=$(basename "$program")
+  run "$program" --help
+  [ $code -eq 0 ] && [ -z "$err" ] && grep -qi "^usage: $name" <<< "$out" ||
+    fail "$name --help: exit $code, stdout '$out', stderr '$err'"
+  run "$program" --version
+  [ $code -eq 0 ] && [ "$out" = "$name $version" ] && [ -z "$err" ] ||
+    fail "$name --version: exit $code, stdout '$out', stderr '$err'"
+done
+
+demo=$1
+for args in "x" "--bogus" "-v" "data.002 data.000"; do
+  # shellcheck disable=SC2086 # each row is split into its arguments
+  run "$demo" $args
+  [ $code -eq 2 ] && [ -z "$out" ] && [ "$(wc -l < "$work/err")" -eq 1 ] &&
+    grep -q "^demo: .*usage: demo \[--help | --version\]" <<< "$err" ||
+    fail "demo $args: exit $code, stdout '$out', stderr '$err'"
+done
+[ $failed -eq 0 ] && echo "ok: --help and --version everywhere, the show refuses other arguments"
+exit $failed

@@ -1,0 +1,23 @@
+#pragma once
+// The table of rows of the soundtrack: where each order position and row begins in the
+// song, as the music kit rendered it. The web page plays the soundtrack and looks the
+// row up in this table.
+
+#include <string>
+#include <vector>
+
+#include "platform/music_kit.h"
+
+class MusicRows {
+ public:
+  explicit MusicRows(std::string path) : path_(std::move(path)), changes_{MusicStamp{}} {}
+  // The kit has rendered more of the song.
+  void Rendered(const MusicKit& kit);
+  // Writes the file; false (and `error`) when that fails.
+  bool Finish();
+  std::string error;
+
+ private:
+  std::string path_;
+  std::vector<MusicStamp> changes_;
+};

@@ -1,0 +1,82 @@
+// The show's entry point in the browser: the show on the web machine, from the moment the
+// page's address asks for, then again from the start each time the person asks.
+
+#include <emscripten.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/music_kit.h"
+#include "platform/row_table_song.h"
+#include "platform/web_platform.h"
+#include "show/show.h"
+
+namespace {
+
+EM_JS(double, PageStartSeconds, (), { return DemoPage.startSeconds(); });
+EM_JS(int, PageStill, (), { return DemoPage.still() ? 1 : 0; });
+EM_JS(void, PageEnded, (int code), { DemoPage.ended(code); });
+EM_JS(int, PageReplay, (), { return DemoPage.replay() ? 1 : 0; });
+EM_JS(void, PageFail, (const char* line), { DemoPage.fail(UTF8ToString(line)); });
+
+constexpr const char* RowTablePath = "/data/soundtrack.rows";
+
+std::unique_ptr<WebPlatform> machine;
+bool ended = false;
+
+std::vector<MusicStamp> ReadRows() {
+  std::ifstream in(RowTablePath, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return ParseRowTable(text.str());
+}
+
+}  // namespace
+
+// What the page's demoStatus() and demoFrame() report.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE const char* web_scene() {
+  return machine ? machine->Scene().c_str() : "";
+}
+EMSCRIPTEN_KEEPALIVE int web_position() {
+  return machine ? machine->Music().LastInformation().Position : 0;
+}
+EMSCRIPTEN_KEEPALIVE int web_row() {
+  return machine ? machine->Music().LastInformation().Row : 0;
+}
+EMSCRIPTEN_KEEPALIVE double web_time() {
+  return machine ? static_cast<double>(machine->Now()) / TicksPerSecond : 0;
+}
+EMSCRIPTEN_KEEPALIVE int web_ended() {
+  return ended ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE const unsigned char* web_screen() {
+  return machine ? machine->ScreenFrame().data() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE const unsigned char* web_dac() {
+  return machine ? machine->Dac().data() : nullptr;
+}
+}
+
+int main() {
+  const std::vector<MusicStamp> rows = ReadRows();
+  if (rows.empty()) {
+    ended = true;
+    PageFail("demo: the soundtrack's table of rows is missing or damaged");
+    return 1;
+  }
+  WebStart start{.at = std::llround(PageStartSeconds() * TicksPerSecond),
+                 .still = PageStill() != 0};
+  for (;; start = {}) {
+    machine.reset();
+    machine = std::make_unique<WebPlatform>(start, rows);
+    SetMachine(machine.get());
+    ended = false;
+    const int code = RunShow();
+    ended = true;
+    PageEnded(code);
+    while (PageReplay() == 0) emscripten_sleep(50);
+  }
+}
