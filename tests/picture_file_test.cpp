@@ -194,7 +194,7 @@ TEST_F(PictureFileTest, BytesInMemoryReadAsTheSameFile) {
   for (int format = 0; format < PictureFormatCount; ++format) {
     file = file + picture_codec::Encode(picture, format) + Header(10 + format);
   }
-  file.resize(file.size() - 1000);
+  file.erase(file.end() - 1000, file.end());  // cut inside the last pictures
   WriteData("data.000", file);
   OpenPictureFile("data.000", 1);
   OpenPictureBytes(file, 2);
