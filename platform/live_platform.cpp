@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/console_lines.h"
@@ -91,6 +92,11 @@ class LivePlatform : public PlatformBase {
   void WaitRetrace() override {
     PresentIfChanged();
     SleepUntilBoundary(Clock::duration(std::chrono::nanoseconds(1'000'000'000 / RefreshRate)));
+  }
+
+  void ScreenWritten() override {
+    PlatformBase::ScreenWritten();
+    newFrame_ = true;  // shown at the next present, a palette change is not a new frame
   }
 
   void LimitFrameRate() override {
@@ -193,7 +199,7 @@ class LivePlatform : public PlatformBase {
   void PresentIfChanged() {
     if (window_ != nullptr && TakeChange()) {
       Present();
-      if (TakeNewFrame()) frameShownAt_ = Clock::now();
+      if (std::exchange(newFrame_, false)) frameShownAt_ = Clock::now();
       NoteTiming("present");
     }
   }
@@ -230,6 +236,7 @@ class LivePlatform : public PlatformBase {
   WindowLook look_;
   Clock::time_point start_;
   Clock::time_point frameShownAt_;
+  bool newFrame_ = false;
   bool terminal_;
   ConsoleLines console_;
   SDL_Window* window_ = nullptr;

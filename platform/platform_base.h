@@ -17,10 +17,7 @@ class PlatformBase : public Platform {
   void* AllocateBlock(std::size_t size) override;
   void ReleaseBlock(void* block) override;
   std::uint8_t* ScreenMemory() override { return screen_.data(); }
-  void ScreenWritten() override {
-    changed_ = true;
-    newFrame_ = true;
-  }
+  void ScreenWritten() override { changed_ = true; }
   void SetDacEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green,
                    std::uint8_t blue) override;
   void InstallKeyboardHandler(KeyboardHandlerFn handler) override { handler_ = handler; }
@@ -38,8 +35,6 @@ class PlatformBase : public Platform {
   }
   // True once since the screen or the DAC last changed.
   bool TakeChange() { return std::exchange(changed_, false); }
-  // True once since the show last wrote the screen: a new frame, not a new palette.
-  bool TakeNewFrame() { return std::exchange(newFrame_, false); }
   // The display must be drawn again though the show changed nothing (a resized window).
   void Redraw() { changed_ = true; }
   void ClearScreenAndDac();
@@ -51,5 +46,4 @@ class PlatformBase : public Platform {
   std::array<std::uint8_t, 768> dac_{};
   KeyboardHandlerFn handler_ = nullptr;
   bool changed_ = false;
-  bool newFrame_ = false;
 };

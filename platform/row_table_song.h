@@ -26,6 +26,8 @@ class RowTableSong : public Song {
   std::optional<MusicStamp> NextChangeAfter(std::uint64_t frame) const override;
 
  private:
+  std::vector<MusicStamp>::const_iterator FirstChangeAfter(std::uint64_t frame) const;
+
   std::vector<MusicStamp> changes_;
   std::uint64_t rendered_ = 0;
 };
