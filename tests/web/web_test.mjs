@@ -40,6 +40,10 @@ function placeAt(seconds) {
   }
   return {position: place[1], row: place[2]};
 }
+function placeStart({position, row}) {
+  const found = rows.find((r) => r[1] === position && r[2] === row);
+  return found[0] / 44100 + SongStart;
+}
 const sceneAt = (seconds) => timeline.find((s) => seconds >= s.start && seconds < s.end);
 
 before(async () => {
@@ -101,8 +105,11 @@ test('#t= starts the right scene at the right row, and the scenes follow the mus
   const seenScenes = await page.evaluate(() => window.demoTimeline());
   for (const scene of [timeline[2], timeline[3]]) {
     const seen = seenScenes.find((s) => s.name === scene.name);
-    // Within a row of its moment even on a busy machine, at the place heard then.
-    assert.ok(seen.start >= scene.start && seen.start - scene.start < RowSeconds,
+    // Not before the row the native show changed at is heard (the page polls at its own
+    // moments, so it may come a little before the native poll), within a row of the native
+    // moment even on a busy machine, and at the place heard then.
+    const place = {position: scene.position, row: scene.row};
+    assert.ok(seen.start >= placeStart(place) && seen.start - scene.start < RowSeconds,
               `${scene.name} at ${seen.start}`);
     assert.deepEqual({position: seen.position, row: seen.row}, placeAt(seen.start), scene.name);
   }
