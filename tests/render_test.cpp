@@ -113,7 +113,7 @@ class RenderTest : public TestMachine {
   // A frame of a video, or a picture file, as 8-bit red, green, blue through ffmpeg.
   std::vector<std::uint8_t> DecodedRgb(const std::string& input, double at) const {
     const std::string command = "cd " + dataDirectory().string() + " && ffmpeg -v error -y -ss " +
-                                Seconds(at) + " -i " + input +
+                                Seconds(at, 6) + " -i " + input +
                                 " -frames:v 1 -f rawvideo -pix_fmt rgb24 decoded.rgb";
     EXPECT_EQ(ExitCode(std::system(command.c_str())), 0) << command;
     const std::string bytes = ReadFile(PathOf("decoded.rgb"));
@@ -137,16 +137,6 @@ class RenderTest : public TestMachine {
     });
     EXPECT_EQ(RunShow(), 0);
     return rendered;
-  }
-
-  // The frame a player shows k/70 s into the video: fps=70 repeats each frame until the next.
-  std::vector<std::uint8_t> ShownFrame(const std::string& video, int k) const {
-    const std::string command = "cd " + dataDirectory().string() + " && ffmpeg -v error -y -i " +
-                                video + " -vf 'fps=70,select=eq(n\\," + std::to_string(k) +
-                                ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 shown.rgb";
-    EXPECT_EQ(ExitCode(std::system(command.c_str())), 0) << command;
-    const std::string bytes = ReadFile(PathOf("shown.rgb"));
-    return {bytes.begin(), bytes.end()};
   }
 
   // The video's frame times, in its stream's time base.
@@ -265,9 +255,8 @@ TEST_F(RenderTest, SoundtrackIsWhatTheMusicKitRenderedOnTheShowsClock) {
 }
 
 // The mirror morph fades out in steps of 5 ms, the screen stays black, and the rotozoomer
-// begins to turn at 70 frames a second. The video writes each change once: at a time inside
-// a still, ffmpeg -ss would give the next change, while players show the one before, so the
-// frames are taken as a player shows them.
+// begins to turn at 70 frames a second. The video has a frame every 1/70 s, so that
+// seeking to any of those moments finds what was on the screen then, in a still as well.
 TEST_F(RenderTest, VideoShowsTheFrameOfEachMomentWithItsSoundInSync) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
   const SceneTime roto = Scene("PlayRotozoomer");
@@ -289,15 +278,17 @@ TEST_F(RenderTest, VideoShowsTheFrameOfEachMomentWithItsSoundInSync) {
   EXPECT_EQ(Probe("v:0", "width") + "x" + Probe("v:0", "height"), "1440x1080");
   EXPECT_EQ(Probe("v:0", "r_frame_rate"), "70/1");
   EXPECT_EQ(Probe("v:0", "color_primaries"), "bt709");
+  EXPECT_EQ(Probe("v:0", "avg_frame_rate"), "70/1");
   const std::vector<long> times = FrameTimes();
   const long perFrame = std::stol(Probe("v:0", "time_base").substr(2)) / 70;
-  ASSERT_FALSE(times.empty());
-  for (long t : times) EXPECT_EQ(t % perFrame, 0) << t << ": not on the 1/70 s grid";
-  EXPECT_LT(times.size(), length * 70 / 2) << "a frame for every change, not for every 1/70 s";
+  ASSERT_EQ(times.size(), std::lround(length * 70));
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    EXPECT_EQ(times[i], static_cast<long>(i) * perFrame) << "frame " << i;
+  }
 
   for (int k : moments) {
     SCOPED_TRACE(k);
-    const std::vector<std::uint8_t> frame = ShownFrame("video.mp4", k);
+    const std::vector<std::uint8_t> frame = DecodedRgb("video.mp4", k / 70.0);
     std::vector<std::vector<std::uint8_t>> pictures;
     for (int step : {-1, 0, 1}) {
       pictures.push_back(DecodedRgb("pictures/" + PictureName(from + (k + step) / 70.0), 0));

@@ -14,6 +14,7 @@
 #include "tools/render/options.h"
 #include "tools/render/progress.h"
 #include "tools/render/render_pass.h"
+#include "tools/render/video_export.h"
 
 namespace {
 
@@ -58,6 +59,33 @@ int Report(const Options& options, const PassResult& result) {
   return result.code;
 }
 
+// The run that writes everything else also writes the video's soundtrack and finds the
+// frames that change the screen; the video is encoded after it.
+int Video(const Options& options, PassPlan plan) {
+  std::optional<TemporaryWav> temporary;
+  const std::string wavPath =
+      options.wavPath.empty() ? temporary.emplace().Path() : options.wavPath;
+  if (wavPath.empty()) {
+    std::cerr << "demo-render: cannot make a temporary file for the soundtrack\n";
+    return 1;
+  }
+  VideoJob job{.path = options.videoPath,
+               .wavPath = wavPath,
+               .size = options.size,
+               .span = options.span,
+               .encoding = options.encoding};
+  plan.label = "soundtrack";
+  plan.soundtrackPath = wavPath;
+  plan.videoChanges = &job.changes;
+  PassResult result = RunPass(options, plan);
+  if (result.code != 0 || !result.error.empty()) return Report(options, result);
+  result.error = ExportVideo(job, [&](const SegmentWork& work) {
+    const PassResult encoded = RunPass(options, {.segmentWork = &work});
+    return encoded.error.empty() ? encoded.code : 1;
+  });
+  return Report(options, result);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,25 +104,12 @@ int main(int argc, char** argv) {
                 .soundtrackPath = options.wavPath,
                 .musicRowsPath = options.musicRowsPath};
 
-  // The video's soundtrack is written first, by a run of its own; that run also tells
-  // the length of the show for the progress bar.
-  std::optional<TemporaryWav> temporary;
-  if (options.Video() || (Progress::Wanted() && !spanEnds)) {
-    PassPlan first{.label = "soundtrack", .progressTotal = plan.progressTotal};
-    if (options.Video()) {
-      first.soundtrackPath = options.wavPath.empty() ? temporary.emplace().Path() : options.wavPath;
-      if (first.soundtrackPath.empty()) {
-        std::cerr << "demo-render: cannot make a temporary file for the soundtrack\n";
-        return 1;
-      }
-      plan.soundtrackPath.clear();
-      plan.videoPath = options.videoPath;
-      plan.videoWav = first.soundtrackPath;
-    }
-    const PassResult result = RunPass(options, first);
+  if (options.Video()) return Video(options, plan);
+  // A run of its own first tells the length of the show for the progress bar.
+  if (Progress::Wanted() && !spanEnds) {
+    const PassResult result = RunPass(options, {.label = "length"});
     if (result.code != 0 || !result.error.empty()) return Report(options, result);
     plan.progressTotal = result.end;
-    plan.label = options.Video() ? "video" : "render";
   }
   return Report(options, RunPass(options, plan));
 }

@@ -1,6 +1,7 @@
 #include "tools/render/nut_stream.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -12,11 +13,11 @@ constexpr int Version = 3;
 constexpr int MaxDistance = 65536;  // the most the reader allows between sync points
 constexpr int MsbPtsShift = 7;
 
-// Every frame code means the same: a key frame whose timestamp, size and header checksum
-// are written out in full.
+// Frame code 0 is a key frame, every other one a frame that is not; each writes out its
+// timestamp, size and header checksum in full.
 constexpr int FlagKey = 1, FlagCodedPts = 8, FlagSizeMsb = 32, FlagChecksum = 64;
-constexpr int FrameFlags = FlagKey | FlagCodedPts | FlagSizeMsb | FlagChecksum;
-constexpr std::uint8_t FrameCode = 0;
+constexpr int FrameFlags = FlagCodedPts | FlagSizeMsb | FlagChecksum;
+constexpr std::uint8_t KeyFrameCode = 0, OtherFrameCode = 1;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -68,8 +69,8 @@ std::uint32_t NutChecksum(const std::uint8_t* data, std::size_t bytes) {
   return crc;
 }
 
-NutStream::NutStream(int width, int height, int rate)
-    : width_(width), height_(height), rate_(rate) {}
+NutStream::NutStream(std::string_view codec, int width, int height, int rate)
+    : codec_(codec), width_(width), height_(height), rate_(rate) {}
 
 Bytes NutStream::Header() {
   static constexpr char FileId[] = "nut/multimedia container";  // with its terminating 0
@@ -82,12 +83,15 @@ Bytes NutStream::Header() {
   PutV(main, 1);  // time bases
   PutV(main, 1);
   PutV(main, rate_);
-  // The frame code table in one run: flags, 6 fields (pts delta, size multiplier, stream,
-  // size, reserved count, codes in the run); 255 codes, all but 'N', which starts packets.
-  PutV(main, FrameFlags);
-  PutV(main, 6);
-  PutS(main, 0);
-  for (const std::uint64_t field : {1, 0, 0, 0, 255}) PutV(main, field);
+  // The frame code table in two runs, each: flags, 6 fields (pts delta, size multiplier,
+  // stream, size, reserved count, codes in the run); 255 codes, all but 'N', which starts
+  // packets.
+  for (const auto& [flags, codes] : {std::pair{FrameFlags | FlagKey, 1}, {FrameFlags, 254}}) {
+    PutV(main, flags);
+    PutV(main, 6);
+    PutS(main, 0);
+    for (const int field : {1, 0, 0, 0, codes}) PutV(main, static_cast<std::uint64_t>(field));
+  }
   PutV(main, 0);  // no headers elided from frames
   PutPacket(out, MainStartCode, main);
 
@@ -95,7 +99,7 @@ Bytes NutStream::Header() {
   PutV(stream, 0);  // stream id
   PutV(stream, 0);  // class: video
   PutV(stream, 4);
-  for (const char c : {'I', '4', '2', '0'}) stream.push_back(static_cast<std::uint8_t>(c));
+  stream.insert(stream.end(), codec_.begin(), codec_.end());
   PutV(stream, 0);  // time base
   PutV(stream, MsbPtsShift);
   PutV(stream, rate_);  // max pts distance: unused, every frame has a checksum
@@ -113,7 +117,7 @@ Bytes NutStream::Header() {
   return out;
 }
 
-Bytes NutStream::FrameHeader(std::int64_t pts, std::size_t bytes) {
+Bytes NutStream::FrameHeader(std::int64_t pts, std::size_t bytes, bool key) {
   Bytes out;
   Bytes sync;
   PutV(sync, static_cast<std::uint64_t>(pts));                             // in the only time base
@@ -122,7 +126,7 @@ Bytes NutStream::FrameHeader(std::int64_t pts, std::size_t bytes) {
   PutPacket(out, SyncPointStartCode, sync);
 
   const std::size_t frame = out.size();
-  out.push_back(FrameCode);
+  out.push_back(key ? KeyFrameCode : OtherFrameCode);
   PutV(out, static_cast<std::uint64_t>(pts) + (1u << MsbPtsShift));
   PutV(out, bytes);
   PutChecksum(out, frame);

@@ -11,7 +11,6 @@
 #include "tools/render/screenshots.h"
 #include "tools/render/soundtrack.h"
 #include "tools/render/timeline.h"
-#include "tools/render/video_export.h"
 
 namespace {
 
@@ -23,7 +22,8 @@ struct Writers {
   std::optional<FrameDump> frames;
   std::optional<Soundtrack> soundtrack;
   std::optional<MusicRows> musicRows;
-  std::optional<VideoExport> video;
+  std::optional<VideoGrid> changes;
+  std::optional<SegmentEncoder> encoder;
   std::optional<Progress> progress;
   DisplayWatch watch;
 
@@ -39,19 +39,25 @@ struct Writers {
     }
     if (!plan.soundtrackPath.empty()) soundtrack.emplace(plan.soundtrackPath, o.span);
     if (!plan.musicRowsPath.empty()) musicRows.emplace(plan.musicRowsPath);
-    if (!plan.videoPath.empty())
-      video.emplace(plan.videoPath, plan.videoWav, o.size, o.span, o.encoding);
+    if (plan.videoChanges) changes.emplace(o.span);
+    if (plan.segmentWork) encoder.emplace(*plan.segmentWork);
     if (plan.progressTotal > 0 && Progress::Wanted()) {
       progress.emplace(plan.label, o.span.from, plan.progressTotal);
     }
   }
 
-  void Shown(const VirtualPlatform& machine, Ticks from, Ticks to) {
-    if (screenshots || frames || video) {
+  void Shown(const VirtualPlatform& machine, const PassPlan& plan, Ticks from, Ticks to) {
+    if (screenshots || frames || changes || encoder) {
       const ShownScreen shown = watch.Look(machine);
       if (screenshots) screenshots->Shown(shown, from, to);
       if (frames) frames->Shown(shown, from, to);
-      if (video) video->Shown(shown, from, to);
+      if (changes) {
+        changes->Shown(shown, to, [&](std::int64_t frame, bool changed) {
+          if (changed) plan.videoChanges->changed.push_back(frame);
+          plan.videoChanges->frames = frame + 1;
+        });
+      }
+      if (encoder) encoder->Shown(shown, to);
     }
     if (soundtrack) soundtrack->Reached(to);
     if (progress) progress->Reached(to);
@@ -63,14 +69,14 @@ struct Writers {
           soundtrack ? &soundtrack->Error() : nullptr, musicRows ? &musicRows->error : nullptr}) {
       if (e != nullptr && !e->empty()) return *e;
     }
-    return video ? video->Error() : std::string();
+    return {};
   }
 
   std::string Finish(Ticks end) {
     progress.reset();
     if (soundtrack) soundtrack->Finish(end);
     if (musicRows) musicRows->Finish();
-    if (video) video->Finish();
+    if (encoder) encoder->Finish();
     if (screenshots) {
       for (Ticks missed : screenshots->Missed()) {
         std::cerr << "demo-render: no picture at " << static_cast<double>(missed) / TicksPerSecond
@@ -101,9 +107,10 @@ PassResult RunPass(const Options& options, const PassPlan& plan) {
   }
   std::optional<Ticks> stoppedAt;
   machine.OnShown([&](Ticks from, Ticks to) {
-    writers.Shown(machine, from, to);
-    // Stopped once the clock has passed the span, the music has played all of it.
-    if (from >= options.span.to) {
+    writers.Shown(machine, plan, from, to);
+    // Stopped once the clock has passed the span, the music has played all of it, or
+    // when an encoding process has no segment left.
+    if (from >= options.span.to || (writers.encoder && writers.encoder->Finished())) {
       stoppedAt = options.span.to;
       ExitProgram(0);
     }

@@ -5,16 +5,17 @@
 #include <string>
 
 #include "tools/render/options.h"
+#include "tools/render/segment_encoder.h"
 
 struct PassPlan {
-  std::string label;           // for the progress bar
-  Ticks progressTotal = 0;     // where the bar ends; 0: no bar
-  bool timeline = false;       // printed after the run
-  bool pictures = false;       // --png and --frames
-  std::string soundtrackPath;  // a WAV of the span
-  std::string musicRowsPath;   // the song's table of rows
-  std::string videoPath;       // with the soundtrack from videoWav
-  std::string videoWav;
+  std::string label;                         // for the progress bar
+  Ticks progressTotal = 0;                   // where the bar ends; 0: no bar
+  bool timeline = false;                     // printed after the run
+  bool pictures = false;                     // --png and --frames
+  std::string soundtrackPath;                // a WAV of the span
+  std::string musicRowsPath;                 // the song's table of rows
+  VideoChanges* videoChanges = nullptr;      // filled with the frames that change
+  const SegmentWork* segmentWork = nullptr;  // a process encoding the video
 };
 
 struct PassResult {

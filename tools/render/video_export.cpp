@@ -1,108 +1,227 @@
 #include "tools/render/video_export.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <vector>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <thread>
+
+#include "tools/render/h264_splice.h"
+#include "tools/render/nut_stream.h"
+#include "tools/render/progress.h"
 
 namespace {
 
-// Frames scaled ahead of the one ffmpeg is reading; each holds a whole frame.
-constexpr std::size_t QueuedFrames = 4;
-// ffprobe and players guess a video's frame rate from its first frames: those are all
-// written, so that they find 70.
-constexpr std::int64_t EveryFrameAtFirst = RefreshRate / 2;
+// Enough segments that the processes end close together, few enough that the key frame
+// each begins with costs little.
+constexpr int SegmentsPerProcess = 6;
+constexpr unsigned MaxProcesses = 16;
+// Pictures are gathered before they go to ffmpeg: most are repeats of a few bytes.
+constexpr std::size_t WriteAtLeast = 1 << 20;
 
 // Paths go to ffmpeg as file: URLs, so that none is read as an option or a protocol.
-std::vector<std::string> FfmpegArguments(const std::string& path, const std::string& wavPath,
-                                         const VideoEncoding& encoding) {
+std::vector<std::string> MuxerArguments(const std::string& path, const std::string& wavPath) {
   return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-          // the frames with their times on standard input
+          // the pictures, one every 1/70 s
           "-f", "nut", "-i", "pipe:0",
           // the soundtrack, written before
-          "-f", "wav", "-i", "file:" + wavPath, "-map", "0:v:0", "-map", "1:a:0",
-          // every frame kept at its own time, on the grid of the display's refresh
-          "-fps_mode", "vfr", "-r", std::to_string(RefreshRate),
-          // the frames come in BT.709 colours, as players expect of HD
-          "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709",
-          "-color_range", "tv", "-c:v", "libx264", "-preset", encoding.preset, "-crf",
-          std::to_string(encoding.crf),
-          // fewer bits to the busiest frames (the rotozoomer's, the greetings'), more to the
-          // others: each is encoded once and stays on the screen
-          "-qcomp", "0.4",
-          // the soundtrack
+          "-f", "wav", "-i", "file:" + wavPath, "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy",
           "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4", "file:" + path};
+}
+
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    std::string name = std::filesystem::temp_directory_path() / "demo-render-XXXXXX";
+    if (mkdtemp(name.data()) != nullptr) path_ = name;
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::optional<std::vector<std::uint8_t>> ReadAndRemove(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+  std::filesystem::remove(path);
+  return bytes;
+}
+
+// The processes' reports, as they come, kept until their segment's turn.
+class Reports {
+ public:
+  Reports(int fd, std::size_t segments) : fd_(fd), errors_(segments) {}
+  // What went wrong with the segment, empty when it is ready; waits for it.
+  std::string Wait(std::size_t segment) {
+    while (!errors_[segment]) {
+      SegmentReport report;
+      ssize_t n;
+      while ((n = read(fd_, &report, sizeof report)) < 0 && errno == EINTR) {
+      }
+      if (n != sizeof report) return "an encoding process stopped";
+      if (report.segment < 0 || static_cast<std::size_t>(report.segment) >= errors_.size()) {
+        return "an encoding process sent a bad report";
+      }
+      report.error[sizeof report.error - 1] = '\0';
+      errors_[static_cast<std::size_t>(report.segment)] = report.error;
+    }
+    return *errors_[segment];
+  }
+
+ private:
+  int fd_;
+  std::vector<std::optional<std::string>> errors_;
+};
+
+class Splice {
+ public:
+  Splice(const VideoJob& job, const SegmentWork& work, int reports)
+      : job_(job),
+        work_(work),
+        reports_(reports, work.segments.size()),
+        muxer_(MuxerArguments(job.path, job.wavPath)),
+        nut_("H264", job.size.width, job.size.height, RefreshRate) {
+    if (Progress::Wanted()) {
+      progress_.emplace("video", job.span.from, VideoGrid(job.span).TimeOf(job.changes.frames));
+    }
+  }
+
+  std::string Run() {
+    h264::Bytes header = nut_.Header();
+    if (!Write(header)) return muxer_.error;
+    try {
+      for (std::size_t k = 0; k < work_.segments.size(); ++k) {
+        if (std::string error = Segment(k); !error.empty()) return error;
+      }
+    } catch (const h264::StreamError& e) {
+      return std::string("cannot put the encoded pictures in order: ") + e.what();
+    }
+    if (!muxer_.Finish()) return muxer_.error;
+    return {};
+  }
+
+ private:
+  std::string Segment(std::size_t k) {
+    if (std::string error = reports_.Wait(k); !error.empty()) return error;
+    const auto stream = ReadAndRemove(SegmentPath(work_.folder, k));
+    if (!stream) return "cannot read the encoded segment " + SegmentPath(work_.folder, k);
+    const std::vector<h264::Picture> pictures = h264::Pictures(*stream);
+    const ::Segment segment = work_.segments[k];
+    std::size_t next = 0;
+    h264::Bytes out, picture;
+    for (std::int64_t frame = segment.first; frame < segment.end; ++frame) {
+      while (changed_ != job_.changes.changed.end() && *changed_ < frame) ++changed_;
+      const bool encoded =
+          frame == segment.first || (changed_ != job_.changes.changed.end() && *changed_ == frame);
+      if (encoded && next == pictures.size()) {
+        return "the encoder made fewer pictures than the screen has changes";
+      }
+      picture.clear();
+      const bool key = encoded && h264::IsKey(pictures[next]);
+      if (encoded) {
+        splicer_.Encoded(pictures[next++], picture);
+      } else {
+        splicer_.Repeat(picture);
+      }
+      const h264::Bytes header = nut_.FrameHeader(frame, picture.size(), key);
+      out.insert(out.end(), header.begin(), header.end());
+      out.insert(out.end(), picture.begin(), picture.end());
+      if (out.size() >= WriteAtLeast && !Write(out)) return muxer_.error;
+    }
+    if (next != pictures.size())
+      return "the encoder made more pictures than the screen has changes";
+    if (!Write(out)) return muxer_.error;
+    if (progress_) progress_->Reached(VideoGrid(job_.span).TimeOf(segment.end));
+    return {};
+  }
+
+  bool Write(h264::Bytes& out) {
+    const bool written = muxer_.Write(out.data(), out.size());
+    out.clear();
+    return written;
+  }
+
+  const VideoJob& job_;
+  const SegmentWork& work_;
+  Reports reports_;
+  ChildProcess muxer_;
+  NutStream nut_;
+  h264::GridSplicer splicer_;
+  std::vector<std::int64_t>::const_iterator changed_ = job_.changes.changed.begin();
+  std::optional<Progress> progress_;
+};
+
+unsigned Processes() {
+  return std::clamp(std::thread::hardware_concurrency(), 1u, MaxProcesses);
 }
 
 }  // namespace
 
-VideoExport::VideoExport(const std::string& path, const std::string& wavPath, FrameSize size,
-                         ShowSpan span, const VideoEncoding& encoding)
-    : span_(span),
-      scaler_(size),
-      nut_(size.width, size.height, RefreshRate),
-      ffmpeg_(std::make_unique<ChildProcess>(FfmpegArguments(path, wavPath, encoding))),
-      queue_(QueuedFrames),
-      writer_([this] { WriteFrames(); }) {}
-
-VideoExport::~VideoExport() {
-  if (writer_.joinable()) {
-    queue_.Close();
-    writer_.join();
+std::string ExportVideo(const VideoJob& job,
+                        const std::function<int(const SegmentWork&)>& runWorker) {
+  TemporaryFolder folder;
+  if (folder.Path().empty()) return "cannot make a temporary folder for the video";
+  const unsigned processes = Processes();
+  SegmentWork work{.segments = PlanSegments(job.changes, SegmentsPerProcess * processes),
+                   .folder = folder.Path(),
+                   .size = job.size,
+                   .span = job.span,
+                   .encoding = job.encoding};
+  int queue[2], reports[2];
+  if (pipe2(queue, O_CLOEXEC) != 0) return std::string("cannot make a pipe: ") + strerror(errno);
+  if (pipe2(reports, O_CLOEXEC) != 0) {
+    close(queue[0]);
+    close(queue[1]);
+    return std::string("cannot make a pipe: ") + strerror(errno);
   }
-}
-
-void VideoExport::Shown(const ShownScreen& shown, Ticks /*from*/, Ticks to) {
-  for (Ticks at; (at = span_.from + nextPts_ * TicksPerRetrace) < to && span_.Contains(at);
-       ++nextPts_) {
-    if (queuedVersion_ != shown.version || nextPts_ < EveryFrameAtFirst) Queue(shown, nextPts_);
+  // The whole queue fits in the pipe: the processes take from it in order.
+  for (std::int32_t k = 0; k < static_cast<std::int32_t>(work.segments.size()); ++k) {
+    (void)!write(queue[1], &k, sizeof k);
   }
-}
+  close(queue[1]);
+  work.queue = queue[0];
+  work.reports = reports[1];
 
-bool VideoExport::Finish() {
-  // The last frame is written again at the last 1/70 s, so that the video lasts to the end.
-  if (queuedVersion_ && queuedPts_ < nextPts_ - 1) {
-    const auto last = queuedScreen_;
-    Queue({last.data(), last.data() + ScreenWidth * ScreenHeight, *queuedVersion_}, nextPts_ - 1);
-  }
-  queue_.Close();
-  writer_.join();
-  if (!ffmpeg_->Finish()) Fail(ffmpeg_->error);
-  return Error().empty();
-}
-
-std::string VideoExport::Error() const {
-  std::lock_guard lock(errorMutex_);
-  return error_;
-}
-
-void VideoExport::Queue(const ShownScreen& shown, std::int64_t pts) {
-  VideoFrame frame = queue_.Empty();
-  scaler_.Yuv420(shown, frame.pixels);
-  frame.pts = pts;
-  queue_.Push(std::move(frame));
-  queuedVersion_ = shown.version;
-  queuedPts_ = pts;
-  std::memcpy(queuedScreen_.data(), shown.screen, ScreenWidth * ScreenHeight);
-  std::memcpy(queuedScreen_.data() + ScreenWidth * ScreenHeight, shown.dac, 768);
-}
-
-void VideoExport::WriteFrames() {
-  const std::vector<std::uint8_t> header = nut_.Header();
-  bool writing = ffmpeg_->Write(header.data(), header.size());
-  if (!writing) Fail(ffmpeg_->error);
-  while (std::optional<VideoFrame> frame = queue_.Pop()) {
-    if (writing) {
-      const std::vector<std::uint8_t> frameHeader =
-          nut_.FrameHeader(frame->pts, frame->pixels.size());
-      writing = ffmpeg_->Write(frameHeader.data(), frameHeader.size()) &&
-                ffmpeg_->Write(frame->pixels.data(), frame->pixels.size());
-      if (!writing) Fail(ffmpeg_->error);
+  std::cout.flush();
+  std::cerr.flush();
+  std::vector<pid_t> workers;
+  for (unsigned p = 0; p < processes; ++p) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(reports[0]);
+      _exit(runWorker(work));
     }
-    // After a failure the frames are still taken, so that the show's thread never waits.
-    queue_.Recycle(std::move(*frame));
+    if (pid > 0) workers.push_back(pid);
   }
-}
-
-void VideoExport::Fail(const std::string& why) {
-  std::lock_guard lock(errorMutex_);
-  if (error_.empty()) error_ = why;
+  // Only the processes hold the ends they use: the reports end when they all have.
+  close(queue[0]);
+  close(reports[1]);
+  std::string error = workers.empty() ? std::string("cannot start the encoding processes")
+                                      : Splice(job, work, reports[0]).Run();
+  if (!error.empty()) {
+    for (const pid_t pid : workers) kill(pid, SIGTERM);
+  }
+  for (const pid_t pid : workers) {
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  close(reports[0]);
+  return error;
 }

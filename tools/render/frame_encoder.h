@@ -1,0 +1,42 @@
+#pragma once
+// Raw 4:2:0 frames, each with its time, through the ffmpeg command in a NUT stream on a
+// pipe. A thread of its own writes them, so that the one making the frames goes on while
+// ffmpeg reads.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/render/child_process.h"
+#include "tools/render/frame_queue.h"
+#include "tools/render/nut_stream.h"
+#include "tools/render/screen_picture.h"
+
+class FrameEncoder {
+ public:
+  // ffmpeg: its arguments, reading the NUT stream from standard input.
+  FrameEncoder(const std::vector<std::string>& ffmpeg, FrameSize size, int rate);
+  ~FrameEncoder();
+  FrameEncoder(const FrameEncoder&) = delete;
+  FrameEncoder& operator=(const FrameEncoder&) = delete;
+
+  // A frame to fill, then handed back with its time.
+  VideoFrame Empty() { return queue_.Empty(); }
+  void Push(VideoFrame frame) { queue_.Push(std::move(frame)); }
+  // Waits for every frame to be written and ffmpeg to end; false on any failure.
+  bool Finish();
+  std::string Error() const;
+
+ private:
+  void WriteFrames();  // the writing thread
+  void Fail(const std::string& why);
+
+  NutStream nut_;
+  std::unique_ptr<ChildProcess> ffmpeg_;
+  FrameQueue queue_;
+  std::thread writer_;
+  mutable std::mutex errorMutex_;
+  std::string error_;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// The video's frames: one every 1/70 s of the span, as the display refreshes. The screen is
+// looked at on each; a frame shows either a change or the same picture as the one before.
+// The frames are cut into segments of about equal work (changes), encoded side by side.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "tools/render/screen_picture.h"
+#include "tools/render/show_span.h"
+
+class VideoGrid {
+ public:
+  explicit VideoGrid(ShowSpan span) : span_(span) {}
+  // Calls at(frame, changed) for each frame not yet looked at whose time is before `to`
+  // and in the span, with what is shown; the first frame counts as a change.
+  template <class At>
+  void Shown(const ShownScreen& shown, Ticks to, At&& at) {
+    for (Ticks t; (t = TimeOf(next_)) < to && span_.Contains(t); ++next_) {
+      at(next_, version_ != shown.version);
+      version_ = shown.version;
+    }
+  }
+  std::int64_t Frames() const { return next_; }
+  Ticks TimeOf(std::int64_t frame) const { return span_.from + frame * TicksPerRetrace; }
+
+ private:
+  ShowSpan span_;
+  std::int64_t next_ = 0;
+  std::optional<std::uint64_t> version_;
+};
+
+// The frames that change the screen, found by a run of the show before the video's.
+struct VideoChanges {
+  std::vector<std::int64_t> changed;  // ascending
+  std::int64_t frames = 0;            // all of the span's
+};
+
+struct Segment {
+  std::int64_t first = 0, end = 0;  // frames [first, end)
+  bool operator==(const Segment&) const = default;
+};
+
+// At most `count` segments covering every frame, each with about as many changes.
+std::vector<Segment> PlanSegments(const VideoChanges& changes, int count);
