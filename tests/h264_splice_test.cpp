@@ -1,0 +1,187 @@
+// The video's H.264 stream put on the 1/70 s grid: the bit codes, the byte stream, the
+// segments, and real x264 pictures with repeats between them, decoded by ffmpeg.
+
+#include "tools/render/h264_splice.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/render/video_grid.h"
+
+namespace {
+
+using h264::Bytes;
+
+TEST(H264Bits, CodesReadBackAsWritten) {
+  const std::vector<std::uint32_t> unsignedValues = {0, 1, 2, 3, 7, 8, 255, 6120, 65535};
+  const std::vector<std::int32_t> signedValues = {0, 1, -1, 2, -2, 100, -100};
+  h264::BitWriter out;
+  for (const std::uint32_t v : unsignedValues) out.Unsigned(v);
+  for (const std::int32_t v : signedValues) out.Signed(v);
+  out.Bits(0x2A5, 10);
+  out.Trailing();
+  EXPECT_TRUE(out.Aligned());
+
+  h264::BitReader in(out.Data());
+  for (const std::uint32_t v : unsignedValues) EXPECT_EQ(in.Unsigned(), v);
+  for (const std::int32_t v : signedValues) EXPECT_EQ(in.Signed(), v);
+  EXPECT_EQ(in.Bits(10), 0x2A5u);
+  EXPECT_EQ(in.Bits(1), 1u) << "stop bit";
+  EXPECT_THROW(in.Bits(8), h264::StreamError);
+}
+
+TEST(H264Bits, OverwritingBitsKeepsTheirNeighbours) {
+  Bytes bytes = {0xFF, 0x00, 0xFF};
+  h264::OverwriteBits(bytes, 6, 0x5, 4);  // 01 01 across the first byte's end
+  EXPECT_EQ(bytes, (Bytes{0xFD, 0x40, 0xFF}));
+}
+
+// No start code may appear inside a unit, whatever its payload (which ends in its stop
+// bit); the reader undoes it.
+TEST(H264Bits, EmulationPreventionRoundTrips) {
+  const std::vector<Bytes> payloads = {{0x65, 0x00, 0x00, 0x00, 0x80},
+                                       {0x65, 0x00, 0x00, 0x01, 0x00, 0x00, 0x02, 0x80},
+                                       {0x65, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01},
+                                       {0x65, 0x00, 0x00, 0x04, 0x00, 0x00, 0x80}};
+  for (const Bytes& payload : payloads) {
+    Bytes stream;
+    h264::AppendEscaped(stream, payload);
+    const auto units = h264::SplitNalUnits(stream);
+    ASSERT_EQ(units.size(), 1u);
+    for (std::size_t i = 0; i + 2 < units[0].size(); ++i) {
+      EXPECT_FALSE(units[0][i] == 0 && units[0][i + 1] == 0 && units[0][i + 2] <= 2) << i;
+    }
+    EXPECT_EQ(h264::Unescape(units[0]), payload);
+  }
+}
+
+TEST(H264Bits, UnitsSplitAtThreeAndFourByteStartCodes) {
+  const Bytes stream = {0, 0, 0, 1, 0x67, 0xAA, 0, 0, 1, 0x68, 0, 0, 0, 1, 0x65, 0xBB, 0xCC};
+  const auto units = h264::SplitNalUnits(stream);
+  ASSERT_EQ(units.size(), 3u);
+  EXPECT_EQ(Bytes(units[0].begin(), units[0].end()), (Bytes{0x67, 0xAA}));
+  EXPECT_EQ(Bytes(units[1].begin(), units[1].end()), (Bytes{0x68}));
+  EXPECT_EQ(Bytes(units[2].begin(), units[2].end()), (Bytes{0x65, 0xBB, 0xCC}));
+  EXPECT_THROW(h264::SplitNalUnits(Bytes{0x65, 0x00}), h264::StreamError);
+}
+
+struct SegmentsCase {
+  std::string name;
+  std::vector<std::int64_t> changed;
+  std::int64_t frames;
+  int count;
+  std::vector<Segment> expected;
+};
+
+TEST(VideoSegments, CoverEveryFrameWithAboutEqualChanges) {
+  const std::vector<SegmentsCase> cases = {
+      {"even", {0, 10, 20, 30}, 40, 2, {{0, 20}, {20, 40}}},
+      {"busy end",
+       {0, 90, 91, 92, 93, 94, 95, 96},
+       100,
+       4,
+       {{0, 91}, {91, 93}, {93, 95}, {95, 100}}},
+      {"one change", {0}, 50, 3, {{0, 50}}},
+      {"more segments than frames", {0, 1}, 2, 4, {{0, 1}, {1, 2}}},
+      {"one segment", {0, 5}, 9, 1, {{0, 9}}},
+  };
+  for (const SegmentsCase& c : cases) {
+    EXPECT_EQ(PlanSegments({c.changed, c.frames}, c.count), c.expected) << c.name;
+  }
+}
+
+int ExitCode(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class GridSplicerTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v ffmpeg > /dev/null") != 0) GTEST_SKIP() << "no ffmpeg";
+    folder_ = std::filesystem::temp_directory_path() /
+              ("h264-splice-" + std::to_string(getpid()) + "-" + GetParam());
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  void Ffmpeg(const std::string& arguments) {
+    const std::string command = "cd " + folder_.string() + " && ffmpeg -v error -y " + arguments;
+    ASSERT_EQ(ExitCode(std::system(command.c_str())), 0) << command;
+  }
+
+  // One checksum a decoded frame, failing on any error in the stream.
+  std::vector<std::string> FrameChecksums(const std::string& file) {
+    Ffmpeg("-err_detect explode -xerror -i " + file + " -f framemd5 " + file + ".md5");
+    std::vector<std::string> sums;
+    std::istringstream lines(ReadFile(folder_ / (file + ".md5")));
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line[0] != '#') sums.push_back(line.substr(line.rfind(' ') + 1));
+    }
+    return sums;
+  }
+
+  std::filesystem::path folder_;
+};
+
+// Pictures of a moving pattern, a key frame every second one, as the segments' encoder
+// makes them, with repeats around them: the decoder shows each picture until the next.
+TEST_P(GridSplicerTest, RepeatsShowThePictureBeforeAndPicturesKeepTheirOrder) {
+  Ffmpeg(std::string("-f lavfi -i testsrc2=size=192x128:rate=10 -frames:v 5 -c:v libx264 ") +
+         "-preset " + GetParam() + " -crf 20 -threads 1 " +
+         "-x264-params bframes=0:ref=1:cabac=0:keyint=2:min-keyint=1:scenecut=0 -f h264 in.h264");
+  const std::string encoded = ReadFile(folder_ / "in.h264");
+  const std::vector<h264::Picture> pictures =
+      h264::Pictures({reinterpret_cast<const std::uint8_t*>(encoded.data()), encoded.size()});
+  ASSERT_EQ(pictures.size(), 5u);
+  EXPECT_TRUE(h264::IsKey(pictures[0]));
+  EXPECT_FALSE(h264::IsKey(pictures[1]));
+
+  // Repeats after every picture, 20 after the third: more than frame_num counts to.
+  const std::vector<int> repeatsAfter = {2, 0, 20, 1, 3};
+  h264::GridSplicer splicer;
+  Bytes spliced;
+  std::vector<std::size_t> shown;
+  for (std::size_t p = 0; p < pictures.size(); ++p) {
+    splicer.Encoded(pictures[p], spliced);
+    shown.push_back(p);
+    for (int r = 0; r < repeatsAfter[p]; ++r) {
+      splicer.Repeat(spliced);
+      shown.push_back(p);
+    }
+  }
+  std::ofstream(folder_ / "out.h264", std::ios::binary)
+      .write(reinterpret_cast<const char*>(spliced.data()),
+             static_cast<std::streamsize>(spliced.size()));
+
+  const std::vector<std::string> original = FrameChecksums("in.h264");
+  const std::vector<std::string> decoded = FrameChecksums("out.h264");
+  ASSERT_EQ(original.size(), pictures.size());
+  ASSERT_EQ(decoded.size(), shown.size());
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(decoded[i], original[shown[i]]) << "frame " << i << " shows picture " << shown[i];
+  }
+}
+
+// The fastest preset, and one that weights its predictions.
+INSTANTIATE_TEST_SUITE_P(Presets, GridSplicerTest, ::testing::Values("ultrafast", "medium"));
+
+TEST(GridSplicer, RepeatBeforeAnyPictureIsRefused) {
+  h264::GridSplicer splicer;
+  Bytes out;
+  EXPECT_THROW(splicer.Repeat(out), h264::StreamError);
+}
+
+}  // namespace
