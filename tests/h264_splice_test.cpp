@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,25 +78,46 @@ struct SegmentsCase {
   std::string name;
   std::vector<std::int64_t> changed;
   std::int64_t frames;
-  int count;
+  int processes;
   std::vector<Segment> expected;
 };
 
-TEST(VideoSegments, CoverEveryFrameWithAboutEqualChanges) {
+// Half of what is left for each of one process's segments, down to one change.
+TEST(VideoSegments, TakeSmallerSharesOfTheChangesLeft) {
   const std::vector<SegmentsCase> cases = {
-      {"even", {0, 10, 20, 30}, 40, 2, {{0, 20}, {20, 40}}},
+      {"even", {0, 10, 20, 30}, 40, 1, {{0, 20}, {20, 30}, {30, 40}}},
       {"busy end",
        {0, 90, 91, 92, 93, 94, 95, 96},
        100,
-       4,
-       {{0, 91}, {91, 93}, {93, 95}, {95, 100}}},
-      {"one change", {0}, 50, 3, {{0, 50}}},
-      {"more segments than frames", {0, 1}, 2, 4, {{0, 1}, {1, 2}}},
-      {"one segment", {0, 5}, 9, 1, {{0, 9}}},
+       1,
+       {{0, 93}, {93, 95}, {95, 96}, {96, 100}}},
+      {"one change", {0}, 50, 2, {{0, 50}}},
+      {"more processes than changes", {0, 1}, 2, 4, {{0, 1}, {1, 2}}},
   };
   for (const SegmentsCase& c : cases) {
-    EXPECT_EQ(PlanSegments({c.changed, c.frames}, c.count), c.expected) << c.name;
+    EXPECT_EQ(PlanSegments({c.changed, c.frames}, c.processes), c.expected) << c.name;
   }
+}
+
+// A show's worth for two processes: every frame in one segment, the first segment a
+// quarter of the changes, the last few short.
+TEST(VideoSegments, CoverTheShowAndEndShort) {
+  VideoChanges changes{{}, 14000};
+  for (std::int64_t f = 0; f < changes.frames; f += f < 5000 ? 1 : 5) changes.changed.push_back(f);
+  const std::vector<Segment> segments = PlanSegments(changes, 2);
+  ASSERT_GE(segments.size(), 8u);
+  EXPECT_EQ(segments.front().first, 0);
+  EXPECT_EQ(segments.back().end, changes.frames);
+  for (std::size_t k = 1; k < segments.size(); ++k) {
+    EXPECT_EQ(segments[k].first, segments[k - 1].end) << k;
+  }
+  const auto changesIn = [&](const Segment& s) {
+    return std::count_if(changes.changed.begin(), changes.changed.end(),
+                         [&](std::int64_t f) { return f >= s.first && f < s.end; });
+  };
+  const auto total = static_cast<long>(changes.changed.size());
+  EXPECT_NEAR(changesIn(segments.front()), total / 4, 1);
+  EXPECT_LE(changesIn(segments.back()), total / 32 + 1);
 }
 
 int ExitCode(int status) {

@@ -111,6 +111,7 @@ void GridSplicer::Encoded(const Picture& picture, Bytes& out) {
                                      [](Unit unit) { return IsSlice(unit) && IsReference(unit); });
   const std::uint32_t number = IsKey(picture) ? 0 : nextFrameNum_;
   for (const Unit unit : picture) {
+    if (IsSlice(unit) && RenumberedCopy(unit, number, out)) continue;
     Bytes payload = Unescape(unit);
     const BitReader afterHeader(Unit(payload).subspan(1));
     if (TypeOf(unit) == SequenceSet) ReadSequenceSet(afterHeader, parameters_);
@@ -119,6 +120,27 @@ void GridSplicer::Encoded(const Picture& picture, Bytes& out) {
     AppendEscaped(out, payload);
   }
   if (reference) Advance(number);
+}
+
+// Slices are most of the stream: one whose first bytes have no emulation prevention, and
+// get none when renumbered, is copied as it is but for those bytes.
+bool GridSplicer::RenumberedCopy(Unit slice, std::uint32_t number, Bytes& out) const {
+  constexpr std::size_t HeaderBytes = 16;  // holds frame_num after the first codes
+  if (slice.size() < HeaderBytes + 2) return false;
+  const auto escaped = [](const Bytes& bytes) {
+    for (std::size_t i = 0; i + 2 < bytes.size(); ++i) {
+      if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] <= 3) return true;
+    }
+    return false;
+  };
+  Bytes head(slice.begin(), slice.begin() + HeaderBytes + 2);
+  if (escaped(head)) return false;
+  Renumber(head, number);
+  if (escaped(head)) return false;
+  out.insert(out.end(), {0, 0, 0, 1});
+  out.insert(out.end(), head.begin(), head.end());
+  out.insert(out.end(), slice.begin() + HeaderBytes + 2, slice.end());
+  return true;
 }
 
 void GridSplicer::Renumber(Bytes& slice, std::uint32_t number) const {

@@ -45,6 +45,7 @@ class GridSplicer {
 
  private:
   void Renumber(Bytes& slice, std::uint32_t number) const;
+  bool RenumberedCopy(Unit slice, std::uint32_t number, Bytes& out) const;
   void Advance(std::uint32_t number);  // after a reference picture of this number
 
   Parameters parameters_;

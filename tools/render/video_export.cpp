@@ -22,9 +22,6 @@
 
 namespace {
 
-// Enough segments that the processes end close together, few enough that the key frame
-// each begins with costs little.
-constexpr int SegmentsPerProcess = 6;
 constexpr unsigned MaxProcesses = 16;
 // Pictures are gathered before they go to ffmpeg: most are repeats of a few bytes.
 constexpr std::size_t WriteAtLeast = 1 << 20;
@@ -179,7 +176,7 @@ std::string ExportVideo(const VideoJob& job,
   TemporaryFolder folder;
   if (folder.Path().empty()) return "cannot make a temporary folder for the video";
   const unsigned processes = Processes();
-  SegmentWork work{.segments = PlanSegments(job.changes, SegmentsPerProcess * processes),
+  SegmentWork work{.segments = PlanSegments(job.changes, static_cast<int>(processes)),
                    .folder = folder.Path(),
                    .size = job.size,
                    .span = job.span,

@@ -1,13 +1,18 @@
 #include "tools/render/video_grid.h"
 
-std::vector<Segment> PlanSegments(const VideoChanges& changes, int count) {
+#include <algorithm>
+
+// Each segment takes a share of the changes left, smaller and smaller, so that the
+// processes run out of work close together: the last ones are short.
+std::vector<Segment> PlanSegments(const VideoChanges& changes, int processes) {
   std::vector<Segment> segments;
   const auto total = static_cast<std::int64_t>(changes.changed.size());
-  std::int64_t first = 0;
-  for (int k = 1; k <= count && first < changes.frames; ++k) {
-    // Up to the change that begins the next share, unless that leaves nothing to encode.
-    const std::int64_t share = total * k / count;
-    const std::int64_t end = k == count || share >= total ? changes.frames : changes.changed[share];
+  const std::int64_t shortest = std::max<std::int64_t>(1, total / (16 * processes));
+  std::int64_t first = 0, taken = 0;
+  while (first < changes.frames) {
+    taken += std::max(shortest, (total - taken + 2 * processes - 1) / (2 * processes));
+    // Up to the change that begins the next share, or to the end.
+    const std::int64_t end = taken < total ? changes.changed[taken] : changes.frames;
     if (end <= first) continue;
     segments.push_back({first, end});
     first = end;

@@ -1,7 +1,7 @@
 #pragma once
 // The video's frames: one every 1/70 s of the span, as the display refreshes. The screen is
 // looked at on each; a frame shows either a change or the same picture as the one before.
-// The frames are cut into segments of about equal work (changes), encoded side by side.
+// The frames are cut into segments by their changes (the work), encoded side by side.
 
 #include <cstdint>
 #include <optional>
@@ -42,5 +42,5 @@ struct Segment {
   bool operator==(const Segment&) const = default;
 };
 
-// At most `count` segments covering every frame, each with about as many changes.
-std::vector<Segment> PlanSegments(const VideoChanges& changes, int count);
+// Segments covering every frame, for that many processes to take in turn.
+std::vector<Segment> PlanSegments(const VideoChanges& changes, int processes);
