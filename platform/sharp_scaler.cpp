@@ -52,8 +52,8 @@ void SharpScaler::Plan(const Box& box) {
   box_ = box;
   columns_ = Taps(SourceWidth, box.width);
   rows_ = Taps(SourceHeight, box.height);
-  scaledRow_.resize(static_cast<std::size_t>(box.width));
-  nextRow_.resize(static_cast<std::size_t>(box.width));
+  for (ScaledRow& row : scaled_) row.pixels.resize(static_cast<std::size_t>(box.width));
+  mixedRow_.resize(static_cast<std::size_t>(box.width));
 }
 
 void SharpScaler::Draw(const std::uint8_t* frame, const std::array<std::uint32_t, 256>& colours,
@@ -68,31 +68,51 @@ void SharpScaler::Draw(const std::uint8_t* frame, const std::array<std::uint32_t
       std::fill(row + box.x + box.width, row + width, 0u);
     }
   }
+  DrawRows(frame, colours, width, height, [&](int y, const std::uint32_t* pixels) {
+    std::memcpy(out + static_cast<std::ptrdiff_t>(y) * pitch + box.x, pixels,
+                static_cast<std::size_t>(box.width) * sizeof(std::uint32_t));
+  });
+}
+
+void SharpScaler::DrawRows(const std::uint8_t* frame, const std::array<std::uint32_t, 256>& colours,
+                           int width, int height, const RowSink& row) {
+  const Box box = Letterbox(width, height);
   if (box.width <= 0 || box.height <= 0) return;
   Plan(box);
-  auto scale = [&](int sourceRow, std::vector<std::uint32_t>& into) {
-    const std::uint8_t* src = frame + sourceRow * SourceWidth;
-    for (int x = 0; x < box.width; ++x) {
-      const Tap t = columns_[x];
-      into[x] = t.weight == 256 ? colours[src[t.first]]
-                                : Mix(colours[src[t.first]], colours[src[t.first + 1]], t.weight);
-    }
-  };
-  int scaled = -1;
-  for (int y = 0; y < box.height; ++y) {
-    const Tap t = rows_[y];
-    if (scaled != t.first) {
-      scale(t.first, scaledRow_);
-      scaled = t.first;
-    }
-    std::uint32_t* row = out + static_cast<std::ptrdiff_t>(box.y + y) * pitch + box.x;
-    if (t.weight == 256) {
-      std::memcpy(row, scaledRow_.data(), scaledRow_.size() * sizeof(std::uint32_t));
-    } else {
-      scale(t.first + 1, nextRow_);
-      for (int x = 0; x < box.width; ++x) row[x] = Mix(scaledRow_[x], nextRow_[x], t.weight);
-    }
+  for (ScaledRow& scaled : scaled_) scaled.source = -1;  // rows of another frame
+  const std::uint32_t* pixels = nullptr;
+  for (int y = box.y; y < box.y + box.height; ++y) {
+    if (!RepeatsRowAbove(y)) pixels = BoxRow(frame, colours, rows_[y - box.y]);
+    row(y, pixels);
   }
+}
+
+const std::uint32_t* SharpScaler::BoxRow(const std::uint8_t* frame,
+                                         const std::array<std::uint32_t, 256>& colours, Tap row) {
+  const std::uint32_t* first = Scaled(frame, colours, row.first);
+  if (row.weight == 256) return first;
+  const std::uint32_t* next = Scaled(frame, colours, row.first + 1);
+  for (int x = 0; x < box_.width; ++x) mixedRow_[x] = Mix(first[x], next[x], row.weight);
+  return mixedRow_.data();
+}
+
+const std::uint32_t* SharpScaler::Scaled(const std::uint8_t* frame,
+                                         const std::array<std::uint32_t, 256>& colours,
+                                         int source) {
+  for (const ScaledRow& row : scaled_) {
+    if (row.source == source) return row.pixels.data();
+  }
+  // Rows are asked for going down: the one further up is done with.
+  ScaledRow& row = scaled_[0].source < scaled_[1].source ? scaled_[0] : scaled_[1];
+  row.source = source;
+  const std::uint8_t* src = frame + source * SourceWidth;
+  for (int x = 0; x < box_.width; ++x) {
+    const Tap t = columns_[x];
+    row.pixels[x] = t.weight == 256
+                        ? colours[src[t.first]]
+                        : Mix(colours[src[t.first]], colours[src[t.first + 1]], t.weight);
+  }
+  return row.pixels.data();
 }
 
 bool SharpScaler::RepeatsRowAbove(int y) const {
