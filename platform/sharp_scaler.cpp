@@ -16,6 +16,19 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
   return (rb & 0x00FF00FFu) | (ag & 0xFF00FF00u);
 }
 
+// Mix across two rows of count pixels, a channel at a time: what Mix gives for each pair,
+// in 16-bit steps a vector unit does many of at once (no sum exceeds 255 * 256).
+void MixRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count,
+             std::uint16_t w) {
+  const auto* from = reinterpret_cast<const std::uint8_t*>(a);
+  const auto* to = reinterpret_cast<const std::uint8_t*>(b);
+  auto* mixed = reinterpret_cast<std::uint8_t*>(out);
+  const std::uint16_t v = 256 - w;
+  for (std::size_t i = 0; i < 4 * static_cast<std::size_t>(count); ++i) {
+    mixed[i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(from[i] * w + to[i] * v) >> 8);
+  }
+}
+
 }  // namespace
 
 Box Letterbox(int width, int height) {
@@ -51,6 +64,10 @@ void SharpScaler::Plan(const Box& box) {
   if (box == box_ && !columns_.empty()) return;
   box_ = box;
   columns_ = Taps(SourceWidth, box.width);
+  mixedColumns_.clear();
+  for (int x = 0; x < box.width; ++x) {
+    if (columns_[x].weight != 256) mixedColumns_.push_back(x);
+  }
   rows_ = Taps(SourceHeight, box.height);
   for (ScaledRow& row : scaled_) row.pixels.resize(static_cast<std::size_t>(box.width));
   mixedRow_.resize(static_cast<std::size_t>(box.width));
@@ -92,7 +109,7 @@ const std::uint32_t* SharpScaler::BoxRow(const std::uint8_t* frame,
   const std::uint32_t* first = Scaled(frame, colours, row.first);
   if (row.weight == 256) return first;
   const std::uint32_t* next = Scaled(frame, colours, row.first + 1);
-  for (int x = 0; x < box_.width; ++x) mixedRow_[x] = Mix(first[x], next[x], row.weight);
+  MixRows(first, next, mixedRow_.data(), box_.width, row.weight);
   return mixedRow_.data();
 }
 
@@ -106,11 +123,14 @@ const std::uint32_t* SharpScaler::Scaled(const std::uint8_t* frame,
   ScaledRow& row = scaled_[0].source < scaled_[1].source ? scaled_[0] : scaled_[1];
   row.source = source;
   const std::uint8_t* src = frame + source * SourceWidth;
-  for (int x = 0; x < box_.width; ++x) {
-    const Tap t = columns_[x];
-    row.pixels[x] = t.weight == 256
-                        ? colours[src[t.first]]
-                        : Mix(colours[src[t.first]], colours[src[t.first + 1]], t.weight);
+  for (int x = 0; x < SourceWidth; ++x) sourceColours_[x] = colours[src[x]];
+  // Every pixel takes its first source pixel; then the few an edge passes through mix.
+  std::uint32_t* out = row.pixels.data();
+  const std::uint32_t* line = sourceColours_.data();
+  const Tap* taps = columns_.data();
+  for (int x = 0, width = box_.width; x < width; ++x) out[x] = line[taps[x].first];
+  for (const int x : mixedColumns_) {
+    out[x] = Mix(line[taps[x].first], line[taps[x].first + 1], taps[x].weight);
   }
   return row.pixels.data();
 }

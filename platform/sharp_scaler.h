@@ -50,7 +50,9 @@ class SharpScaler {
 
   Box box_{};
   std::vector<Tap> columns_, rows_;
+  std::vector<int> mixedColumns_;  // the columns an edge passes through
   // Source rows scaled across, the two last asked for: a mixed row needs both.
   std::array<ScaledRow, 2> scaled_;
   std::vector<std::uint32_t> mixedRow_;
+  std::array<std::uint32_t, 320> sourceColours_{};  // of the source row being scaled
 };

@@ -173,9 +173,11 @@ TEST(RenderFramesTest, VideoFramesAreThePlainFramesByteForByte) {
   const BusyScreen screens[] = {BusyScreen(7), BusyScreen(99)};
   for (const FrameSize size :
        {FrameSize{1440, 1080}, FrameSize{1920, 1080}, FrameSize{2880, 2160}, FrameSize{1600, 1200},
-        FrameSize{640, 480}, FrameSize{1922, 1080}, FrameSize{642, 482}, FrameSize{800, 640},
-        FrameSize{1280, 1024}, FrameSize{321, 240}, FrameSize{641, 484}, FrameSize{320, 200},
-        FrameSize{200, 150}, FrameSize{98, 80}, FrameSize{7, 4}, FrameSize{2, 2}}) {
+        FrameSize{640, 480},   FrameSize{1922, 1080}, FrameSize{642, 482},   FrameSize{800, 640},
+        FrameSize{1280, 1024}, FrameSize{321, 240},   FrameSize{641, 484},   FrameSize{320, 200},
+        FrameSize{200, 150},   FrameSize{98, 80},     FrameSize{7, 4},       FrameSize{2, 2},
+        FrameSize{641, 481},   FrameSize{1441, 1081}, FrameSize{333, 251},   FrameSize{7, 5},
+        FrameSize{3, 3},       FrameSize{1, 1},       FrameSize{0, 0}}) {
     SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
     ScaledScreen scaled(size);
     std::vector<std::uint8_t> yuv;
