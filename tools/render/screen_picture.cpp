@@ -56,7 +56,30 @@ void ChromaRow(const std::uint32_t* top, const std::uint32_t* bottom, std::size_
 const std::uint32_t VideoBlack = Pack(16, 128, 128);
 const std::uint32_t BlackPairSums = PairSums(VideoBlack, VideoBlack);
 
-}  // namespace
+// A planar 4:2:0 frame written a row at a time, top to bottom, from pixels of packed video
+// colours (Y, Cb, Cr from the high byte down). Each colour difference sample is the rounded
+// mean of its 2x2 pixels; a row's pixel pair sums wait for the row below it. An odd last
+// row or column has no colour samples. A row that repeats the one above is copied.
+class Yuv420Rows {
+ public:
+  // pairSums: room for the writer, kept by the caller from frame to frame.
+  Yuv420Rows(std::uint8_t* yuv, FrameSize size, const Box& box,
+             std::vector<std::uint32_t>& pairSums);
+  void Bar(int y);
+  // The box's row y: box-wide pixels.
+  void Picture(int y, const std::uint32_t* pixels, bool repeatsAbove);
+
+ private:
+  void PairSumsWithBars(const std::uint32_t* pixels, std::uint32_t* sums) const;
+  void Finish(int y, const std::uint32_t* sums, bool repeatsAbove);
+
+  std::size_t width_, half_;
+  Box box_;
+  std::uint8_t *luma_, *cb_, *cr_;
+  std::array<std::uint32_t*, 3> sums_{};  // two for picture rows in turn, one for bars
+  const std::uint32_t* above_ = nullptr;  // the pair sums of the row above
+  int repeatsAbove_ = 0;                  // rows in a row, up to this one, that repeat
+};
 
 Yuv420Rows::Yuv420Rows(std::uint8_t* yuv, FrameSize size, const Box& box,
                        std::vector<std::uint32_t>& pairSums)
@@ -94,17 +117,26 @@ void Yuv420Rows::Picture(int y, const std::uint32_t* pixels, bool repeatsAbove) 
   LumaRow(pixels, box_.width, luma + left);
   std::fill(luma + right, luma + width_, Channel(VideoBlack, 16));
   std::uint32_t* sums = above_ == sums_[0] ? sums_[1] : sums_[0];
+  PairSumsWithBars(pixels, sums);
+  Finish(y, sums, false);
+}
+
+// Pairs in the bars are black, pairs in the box take its pixels straight, and a pair
+// across either edge of the box looks at each pixel.
+void Yuv420Rows::PairSumsWithBars(const std::uint32_t* pixels, std::uint32_t* sums) const {
+  const std::size_t left = box_.x, right = left + box_.width;
   const auto pixel = [&](std::size_t x) {
     return x >= left && x < right ? pixels[x - left] : VideoBlack;
   };
-  // Pairs wholly inside the box take the pixels straight; the few at its edges look.
   const std::size_t inside = (left + 1) / 2, after = std::max(inside, std::min(half_, right / 2));
-  std::size_t x = 0;
-  for (; x < inside; ++x) sums[x] = PairSums(pixel(2 * x), pixel(2 * x + 1));
-  PairSumsRow(pixels + 2 * x - left, after - x, sums + x);
-  x = after;
-  for (; x < half_; ++x) sums[x] = PairSums(pixel(2 * x), pixel(2 * x + 1));
-  Finish(y, sums, false);
+  std::fill_n(sums, left / 2, BlackPairSums);
+  for (std::size_t x = left / 2; x < inside; ++x) {
+    sums[x] = PairSums(pixel(2 * x), pixel(2 * x + 1));
+  }
+  PairSumsRow(pixels + 2 * inside - left, after - inside, sums + inside);
+  const std::size_t across = std::min(half_, (right + 1) / 2);
+  for (std::size_t x = after; x < across; ++x) sums[x] = PairSums(pixel(2 * x), pixel(2 * x + 1));
+  std::fill(sums + std::max(after, across), sums + half_, BlackPairSums);
 }
 
 void Yuv420Rows::Finish(int y, const std::uint32_t* sums, bool repeatsAbove) {
@@ -120,6 +152,8 @@ void Yuv420Rows::Finish(int y, const std::uint32_t* sums, bool repeatsAbove) {
   }
   above_ = sums;
 }
+
+}  // namespace
 
 ShownScreen DisplayWatch::Look(const VirtualPlatform& machine) {
   const std::uint8_t* screen = machine.ScreenFrame().data();

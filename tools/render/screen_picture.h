@@ -37,30 +37,6 @@ class DisplayWatch {
 using Colours = std::array<std::array<std::uint8_t, 3>, 256>;
 Colours DacColours(const std::uint8_t* dac);
 
-// A planar 4:2:0 frame written a row at a time, top to bottom, from pixels of packed video
-// colours (Y, Cb, Cr from the high byte down). Each colour difference sample is the rounded
-// mean of its 2x2 pixels; a row's pixel pair sums wait for the row below it. An odd last
-// row or column has no colour samples. A row that repeats the one above is copied.
-class Yuv420Rows {
- public:
-  // pairSums: room the writer may use, kept by the caller from frame to frame.
-  Yuv420Rows(std::uint8_t* yuv, FrameSize size, const Box& box,
-             std::vector<std::uint32_t>& pairSums);
-  void Bar(int y);
-  // The box's row y: box-wide pixels.
-  void Picture(int y, const std::uint32_t* pixels, bool repeatsAbove);
-
- private:
-  void Finish(int y, const std::uint32_t* sums, bool repeatsAbove);
-
-  std::size_t width_, half_;
-  Box box_;
-  std::uint8_t *luma_, *cb_, *cr_;
-  std::array<std::uint32_t*, 3> sums_{};  // two for picture rows in turn, one for bars
-  const std::uint32_t* above_ = nullptr;  // the pair sums of the row above
-  int repeatsAbove_ = 0;                  // rows in a row, up to this one, that repeat
-};
-
 // The screen in a frame of any size, through the machines' sharp scaler: the largest 4:3
 // picture that fits, centred, black around it.
 class ScaledScreen {
