@@ -65,11 +65,19 @@ void SharpScaler::Plan(const Box& box) {
   box_ = box;
   columns_ = Taps(SourceWidth, box.width);
   mixedColumns_.clear();
+  runs_.fill({});
   for (int x = 0; x < box.width; ++x) {
-    if (columns_[x].weight != 256) mixedColumns_.push_back(x);
+    const Tap t = columns_[x];
+    if (t.weight != 256) {
+      mixedColumns_.push_back(x);
+    } else if (Run& run = runs_[t.first]; run.begin == run.end) {
+      run = {x, x + 1};
+    } else {
+      run.end = x + 1;
+    }
   }
   rows_ = Taps(SourceHeight, box.height);
-  for (ScaledRow& row : scaled_) row.pixels.resize(static_cast<std::size_t>(box.width));
+  for (ScaledRow& row : scaled_) row.pixels.resize(static_cast<std::size_t>(box.width) + RunStep);
   mixedRow_.resize(static_cast<std::size_t>(box.width));
 }
 
@@ -123,12 +131,17 @@ const std::uint32_t* SharpScaler::Scaled(const std::uint8_t* frame,
   ScaledRow& row = scaled_[0].source < scaled_[1].source ? scaled_[0] : scaled_[1];
   row.source = source;
   const std::uint8_t* src = frame + source * SourceWidth;
-  for (int x = 0; x < SourceWidth; ++x) sourceColours_[x] = colours[src[x]];
-  // Every pixel takes its first source pixel; then the few an edge passes through mix.
   std::uint32_t* out = row.pixels.data();
+  // Each source pixel fills its run, RunStep pixels at a time: what a run's last step spills
+  // over is written again by the runs and mixed columns after it, or lies past the box.
+  for (int s = 0; s < SourceWidth; ++s) {
+    const std::uint32_t colour = colours[src[s]];
+    sourceColours_[s] = colour;
+    for (int x = runs_[s].begin; x < runs_[s].end; x += RunStep)
+      std::fill_n(out + x, RunStep, colour);
+  }
   const std::uint32_t* line = sourceColours_.data();
   const Tap* taps = columns_.data();
-  for (int x = 0, width = box_.width; x < width; ++x) out[x] = line[taps[x].first];
   for (const int x : mixedColumns_) {
     out[x] = Mix(line[taps[x].first], line[taps[x].first + 1], taps[x].weight);
   }

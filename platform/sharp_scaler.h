@@ -51,6 +51,12 @@ class SharpScaler {
   Box box_{};
   std::vector<Tap> columns_, rows_;
   std::vector<int> mixedColumns_;  // the columns an edge passes through
+  // The columns that take one source pixel alone, begin to end, for each source pixel.
+  struct Run {
+    int begin = 0, end = 0;
+  };
+  static constexpr int RunStep = 8;
+  std::array<Run, 320> runs_{};
   // Source rows scaled across, the two last asked for: a mixed row needs both.
   std::array<ScaledRow, 2> scaled_;
   std::vector<std::uint32_t> mixedRow_;
