@@ -37,6 +37,10 @@ class SharpScaler {
     std::uint16_t first;   // source pixel
     std::uint16_t weight;  // of the first, out of 256; the rest goes to first + 1
   };
+  struct Run {
+    int begin = 0, end = 0;
+  };
+  static constexpr int RunStep = 8;
   struct ScaledRow {
     int source = -1;
     std::vector<std::uint32_t> pixels;
@@ -51,11 +55,7 @@ class SharpScaler {
   Box box_{};
   std::vector<Tap> columns_, rows_;
   std::vector<int> mixedColumns_;  // the columns an edge passes through
-  // The columns that take one source pixel alone, begin to end, for each source pixel.
-  struct Run {
-    int begin = 0, end = 0;
-  };
-  static constexpr int RunStep = 8;
+  // For each source pixel, the columns that take it alone, begin to end; filled RunStep at a time.
   std::array<Run, 320> runs_{};
   // Source rows scaled across, the two last asked for: a mixed row needs both.
   std::array<ScaledRow, 2> scaled_;
