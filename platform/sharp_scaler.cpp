@@ -137,8 +137,9 @@ const std::uint32_t* SharpScaler::Scaled(const std::uint8_t* frame,
   for (int s = 0; s < SourceWidth; ++s) {
     const std::uint32_t colour = colours[src[s]];
     sourceColours_[s] = colour;
-    for (int x = runs_[s].begin; x < runs_[s].end; x += RunStep)
+    for (int x = runs_[s].begin; x < runs_[s].end; x += RunStep) {
       std::fill_n(out + x, RunStep, colour);
+    }
   }
   const std::uint32_t* line = sourceColours_.data();
   const Tap* taps = columns_.data();
