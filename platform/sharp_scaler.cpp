@@ -16,6 +16,19 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
   return (rb & 0x00FF00FFu) | (ag & 0xFF00FF00u);
 }
 
+// Mix across two rows of count pixels, a channel at a time: what Mix gives for each pair,
+// in 16-bit steps a vector unit does many of at once (no sum exceeds 255 * 256).
+void MixRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count,
+             std::uint16_t w) {
+  const auto* from = reinterpret_cast<const std::uint8_t*>(a);
+  const auto* to = reinterpret_cast<const std::uint8_t*>(b);
+  auto* mixed = reinterpret_cast<std::uint8_t*>(out);
+  const std::uint16_t v = 256 - w;
+  for (std::size_t i = 0; i < 4 * static_cast<std::size_t>(count); ++i) {
+    mixed[i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(from[i] * w + to[i] * v) >> 8);
+  }
+}
+
 }  // namespace
 
 Box Letterbox(int width, int height) {
@@ -51,9 +64,21 @@ void SharpScaler::Plan(const Box& box) {
   if (box == box_ && !columns_.empty()) return;
   box_ = box;
   columns_ = Taps(SourceWidth, box.width);
+  mixedColumns_.clear();
+  runs_.fill({});
+  for (int x = 0; x < box.width; ++x) {
+    const Tap t = columns_[x];
+    if (t.weight != 256) {
+      mixedColumns_.push_back(x);
+    } else if (Run& run = runs_[t.first]; run.begin == run.end) {
+      run = {x, x + 1};
+    } else {
+      run.end = x + 1;
+    }
+  }
   rows_ = Taps(SourceHeight, box.height);
-  scaledRow_.resize(static_cast<std::size_t>(box.width));
-  nextRow_.resize(static_cast<std::size_t>(box.width));
+  for (ScaledRow& row : scaled_) row.pixels.resize(static_cast<std::size_t>(box.width) + RunStep);
+  mixedRow_.resize(static_cast<std::size_t>(box.width));
 }
 
 void SharpScaler::Draw(const std::uint8_t* frame, const std::array<std::uint32_t, 256>& colours,
@@ -68,31 +93,60 @@ void SharpScaler::Draw(const std::uint8_t* frame, const std::array<std::uint32_t
       std::fill(row + box.x + box.width, row + width, 0u);
     }
   }
+  DrawRows(frame, colours, width, height, [&](int y, const std::uint32_t* pixels) {
+    std::memcpy(out + static_cast<std::ptrdiff_t>(y) * pitch + box.x, pixels,
+                static_cast<std::size_t>(box.width) * sizeof(std::uint32_t));
+  });
+}
+
+void SharpScaler::DrawRows(const std::uint8_t* frame, const std::array<std::uint32_t, 256>& colours,
+                           int width, int height, const RowSink& row) {
+  const Box box = Letterbox(width, height);
   if (box.width <= 0 || box.height <= 0) return;
   Plan(box);
-  auto scale = [&](int sourceRow, std::vector<std::uint32_t>& into) {
-    const std::uint8_t* src = frame + sourceRow * SourceWidth;
-    for (int x = 0; x < box.width; ++x) {
-      const Tap t = columns_[x];
-      into[x] = t.weight == 256 ? colours[src[t.first]]
-                                : Mix(colours[src[t.first]], colours[src[t.first + 1]], t.weight);
-    }
-  };
-  int scaled = -1;
-  for (int y = 0; y < box.height; ++y) {
-    const Tap t = rows_[y];
-    if (scaled != t.first) {
-      scale(t.first, scaledRow_);
-      scaled = t.first;
-    }
-    std::uint32_t* row = out + static_cast<std::ptrdiff_t>(box.y + y) * pitch + box.x;
-    if (t.weight == 256) {
-      std::memcpy(row, scaledRow_.data(), scaledRow_.size() * sizeof(std::uint32_t));
-    } else {
-      scale(t.first + 1, nextRow_);
-      for (int x = 0; x < box.width; ++x) row[x] = Mix(scaledRow_[x], nextRow_[x], t.weight);
+  for (ScaledRow& scaled : scaled_) scaled.source = -1;  // rows of another frame
+  const std::uint32_t* pixels = nullptr;
+  for (int y = box.y; y < box.y + box.height; ++y) {
+    if (!RepeatsRowAbove(y)) pixels = BoxRow(frame, colours, rows_[y - box.y]);
+    row(y, pixels);
+  }
+}
+
+const std::uint32_t* SharpScaler::BoxRow(const std::uint8_t* frame,
+                                         const std::array<std::uint32_t, 256>& colours, Tap row) {
+  const std::uint32_t* first = Scaled(frame, colours, row.first);
+  if (row.weight == 256) return first;
+  const std::uint32_t* next = Scaled(frame, colours, row.first + 1);
+  MixRows(first, next, mixedRow_.data(), box_.width, row.weight);
+  return mixedRow_.data();
+}
+
+const std::uint32_t* SharpScaler::Scaled(const std::uint8_t* frame,
+                                         const std::array<std::uint32_t, 256>& colours,
+                                         int source) {
+  for (const ScaledRow& row : scaled_) {
+    if (row.source == source) return row.pixels.data();
+  }
+  // Rows are asked for going down: the one further up is done with.
+  ScaledRow& row = scaled_[0].source < scaled_[1].source ? scaled_[0] : scaled_[1];
+  row.source = source;
+  const std::uint8_t* src = frame + source * SourceWidth;
+  std::uint32_t* out = row.pixels.data();
+  // Each source pixel fills its run, RunStep pixels at a time: what a run's last step spills
+  // over is written again by the runs and mixed columns after it, or lies past the box.
+  for (int s = 0; s < SourceWidth; ++s) {
+    const std::uint32_t colour = colours[src[s]];
+    sourceColours_[s] = colour;
+    for (int x = runs_[s].begin; x < runs_[s].end; x += RunStep) {
+      std::fill_n(out + x, RunStep, colour);
     }
   }
+  const std::uint32_t* line = sourceColours_.data();
+  const Tap* taps = columns_.data();
+  for (const int x : mixedColumns_) {
+    out[x] = Mix(line[taps[x].first], line[taps[x].first + 1], taps[x].weight);
+  }
+  return row.pixels.data();
 }
 
 bool SharpScaler::RepeatsRowAbove(int y) const {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct Box {
@@ -22,7 +23,13 @@ class SharpScaler {
   // out: the whole target, pitch in pixels; the box is drawn, everything else is black.
   void Draw(const std::uint8_t* frame, const std::array<std::uint32_t, 256>& colours,
             std::uint32_t* out, int pitch, int width, int height);
-  // After Draw: whether row y of the target is a copy of the row above it.
+  // The box of a width x height target row by row, top to bottom, for a target of another
+  // form: `row` gets each row y of the box and its box-wide pixels, valid during the call.
+  // A row that repeats the one above gets the same pixels again, not drawn anew.
+  using RowSink = std::function<void(int y, const std::uint32_t* pixels)>;
+  void DrawRows(const std::uint8_t* frame, const std::array<std::uint32_t, 256>& colours, int width,
+                int height, const RowSink& row);
+  // After drawing: whether row y of the target is a copy of the row above it.
   bool RepeatsRowAbove(int y) const;
 
  private:
@@ -30,10 +37,28 @@ class SharpScaler {
     std::uint16_t first;   // source pixel
     std::uint16_t weight;  // of the first, out of 256; the rest goes to first + 1
   };
+  struct Run {
+    int begin = 0, end = 0;
+  };
+  static constexpr int RunStep = 8;
+  struct ScaledRow {
+    int source = -1;
+    std::vector<std::uint32_t> pixels;
+  };
   void Plan(const Box& box);
   static std::vector<Tap> Taps(int sourceLength, int length);
+  const std::uint32_t* BoxRow(const std::uint8_t* frame,
+                              const std::array<std::uint32_t, 256>& colours, Tap row);
+  const std::uint32_t* Scaled(const std::uint8_t* frame,
+                              const std::array<std::uint32_t, 256>& colours, int source);
 
   Box box_{};
   std::vector<Tap> columns_, rows_;
-  std::vector<std::uint32_t> scaledRow_, nextRow_;
+  std::vector<int> mixedColumns_;  // the columns an edge passes through
+  // For each source pixel, the columns that take it alone, begin to end; filled RunStep at a time.
+  std::array<Run, 320> runs_{};
+  // Source rows scaled across, the two last asked for: a mixed row needs both.
+  std::array<ScaledRow, 2> scaled_;
+  std::vector<std::uint32_t> mixedRow_;
+  std::array<std::uint32_t, 320> sourceColours_{};  // of the source row being scaled
 };

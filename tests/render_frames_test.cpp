@@ -10,6 +10,18 @@
 
 namespace {
 
+// A screen of random indices in a random palette: every column and row edge mixes.
+struct BusyScreen {
+  std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(ScreenWidth * ScreenHeight);
+  std::array<std::uint8_t, 768> dac{};
+  explicit BusyScreen(std::uint32_t seed) {
+    const auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+    for (auto& p : pixels) p = static_cast<std::uint8_t>(next());
+    for (auto& level : dac) level = static_cast<std::uint8_t>(next() % 64);
+  }
+  ShownScreen Shown(std::uint64_t version) const { return {pixels.data(), dac.data(), version}; }
+};
+
 // The top five rows white; below them the left half white, the right half pure red.
 struct TestScreen {
   std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(ScreenWidth * ScreenHeight, 2);
@@ -73,13 +85,8 @@ TEST(RenderFramesTest, VideoFramesAreBt709InVideoRangeWithBlackBars) {
 // colours, worked out pixel by pixel (up to rounding), at sizes that scale by whole and
 // by broken factors, with and without bars.
 TEST(RenderFramesTest, VideoFramesMatchThePictureSampleBySample) {
-  std::vector<std::uint8_t> pixels(ScreenWidth * ScreenHeight);
-  std::array<std::uint8_t, 768> dac;
-  std::uint32_t seed = 12345;
-  const auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
-  for (auto& p : pixels) p = static_cast<std::uint8_t>(next());
-  for (auto& level : dac) level = static_cast<std::uint8_t>(next() % 64);
-  const ShownScreen shown{pixels.data(), dac.data(), 1};
+  const BusyScreen screen(12345);
+  const ShownScreen shown = screen.Shown(1);
   for (const FrameSize size :
        {FrameSize{1440, 1080}, FrameSize{1600, 1200}, FrameSize{1920, 1080}, FrameSize{800, 640}}) {
     SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
@@ -113,6 +120,76 @@ TEST(RenderFramesTest, VideoFramesMatchThePictureSampleBySample) {
       }
     }
     EXPECT_LE(worst, 2);
+  }
+}
+
+// The video frame as first made, the plain way: the whole picture drawn by the scaler in
+// packed video colours, the bars black, luma as drawn, each colour difference sample the
+// rounded mean of its 2x2 pixels (an odd last row or column has none).
+std::vector<std::uint8_t> PlainYuv420(const ShownScreen& shown, FrameSize size) {
+  const Colours rgb = DacColours(shown.dac);
+  std::array<std::uint32_t, 256> packed;
+  for (int e = 0; e < 256; ++e) {
+    const double r = rgb[e][0] / 255.0, g = rgb[e][1] / 255.0, b = rgb[e][2] / 255.0;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    packed[e] = static_cast<std::uint32_t>(std::lround(16 + 219 * y)) << 16 |
+                static_cast<std::uint32_t>(std::lround(128 + 224 * (b - y) / 1.8556)) << 8 |
+                static_cast<std::uint32_t>(std::lround(128 + 224 * (r - y) / 1.5748));
+  }
+  const std::size_t w = size.width, h = size.height;
+  std::vector<std::uint32_t> pixels(w * h);
+  SharpScaler().Draw(shown.screen, packed, pixels.data(), size.width, size.width, size.height);
+  const Box box = Letterbox(size.width, size.height);
+  for (std::size_t y = 0; y < h; ++y) {
+    for (std::size_t x = 0; x < w; ++x) {
+      const bool inBox = static_cast<int>(x) >= box.x && static_cast<int>(x) < box.x + box.width &&
+                         static_cast<int>(y) >= box.y && static_cast<int>(y) < box.y + box.height;
+      if (!inBox) pixels[y * w + x] = 16 << 16 | 128 << 8 | 128;
+    }
+  }
+  std::vector<std::uint8_t> yuv(w * h * 3 / 2);
+  for (std::size_t i = 0; i < w * h; ++i) yuv[i] = static_cast<std::uint8_t>(pixels[i] >> 16);
+  for (const int plane : {0, 1}) {
+    const int shift = plane == 0 ? 8 : 0;
+    const auto at = [&](std::size_t x, std::size_t y) {
+      return (pixels[y * w + x] >> shift) & 0xFF;
+    };
+    for (std::size_t y = 0; y < h / 2; ++y) {
+      for (std::size_t x = 0; x < w / 2; ++x) {
+        const std::uint32_t sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
+                                  at(2 * x + 1, 2 * y + 1);
+        yuv[w * h + plane * (w * h / 4) + y * (w / 2) + x] =
+            static_cast<std::uint8_t>((sum + 2) / 4);
+      }
+    }
+  }
+  return yuv;
+}
+
+// Whatever shortcuts the video frames take, they are the plain frames byte for byte: at the
+// video sizes, with bars at the sides or above and below (at odd offsets too), at odd sizes
+// and below the screen's own size; for a second screen on the same scaler as well.
+TEST(RenderFramesTest, VideoFramesAreThePlainFramesByteForByte) {
+  const BusyScreen screens[] = {BusyScreen(7), BusyScreen(99)};
+  for (const FrameSize size :
+       {FrameSize{1440, 1080}, FrameSize{1920, 1080}, FrameSize{2880, 2160}, FrameSize{1600, 1200},
+        FrameSize{640, 480},   FrameSize{1922, 1080}, FrameSize{642, 482},   FrameSize{800, 640},
+        FrameSize{1280, 1024}, FrameSize{321, 240},   FrameSize{641, 484},   FrameSize{320, 200},
+        FrameSize{200, 150},   FrameSize{98, 80},     FrameSize{7, 4},       FrameSize{2, 2},
+        FrameSize{641, 481},   FrameSize{1441, 1081}, FrameSize{333, 251},   FrameSize{7, 5},
+        FrameSize{3, 3},       FrameSize{1, 1},       FrameSize{0, 0}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    ScaledScreen scaled(size);
+    std::vector<std::uint8_t> yuv;
+    for (std::uint64_t version : {1, 2}) {
+      const ShownScreen shown = screens[version - 1].Shown(version);
+      scaled.Yuv420(shown, yuv);
+      const std::vector<std::uint8_t> plain = PlainYuv420(shown, size);
+      ASSERT_EQ(yuv.size(), plain.size());
+      const auto differ = std::mismatch(yuv.begin(), yuv.end(), plain.begin());
+      EXPECT_TRUE(differ.first == yuv.end()) << "screen " << version << ": first differs at byte "
+                                             << differ.first - yuv.begin() << " of " << yuv.size();
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -71,6 +72,38 @@ TEST_F(SharpScalerTest, AColumnEdgeInsideAnOutputPixelMixesByCoverage) {
   EXPECT_EQ(out[1], colours[0]);
   EXPECT_NEAR(static_cast<int>(out[2] & 0xFF), 100, 1);  // half of each
   EXPECT_EQ(out[3], colours[200]);
+}
+
+// The drawings the live window has always shown, pinned by a hash of every pixel: random
+// indices in random 32-bit colours, into a target wider than the drawing (the padding is
+// not the scaler's to touch), at sizes that grow, shrink and leave bars.
+TEST_F(SharpScalerTest, DrawingsStayAsTheyWere) {
+  std::uint32_t seed = 2024;
+  const auto next = [&seed] { return seed = seed * 1103515245 + 12345; };
+  for (auto& p : frame) p = static_cast<std::uint8_t>(next() >> 16);
+  for (auto& c : colours) c = next();
+  struct Case {
+    int width, height;
+    std::uint64_t hash;
+  };
+  const Case cases[] = {
+      {640, 480, 2209387598264998653u},   {1024, 768, 14446249311806775240u},
+      {1366, 768, 17040846270132533752u}, {1920, 1080, 8507163104431597569u},
+      {1280, 1024, 9084249555957916069u}, {2560, 1440, 1952435831767354109u},
+      {333, 222, 13980081853081784609u},  {320, 200, 5677667735527400102u},
+      {200, 100, 92001448270847313u},     {7, 5, 14087094385796294540u},
+  };
+  for (const Case& c : cases) {
+    const int pitch = c.width + 3;
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(pitch) * c.height, 0x12345678u);
+    scaler.Draw(frame.data(), colours, out.data(), pitch, c.width, c.height);
+    std::uint64_t hash = 14695981039346656037u;  // FNV-1a over the bytes
+    for (const std::uint32_t pixel : out) {
+      for (int shift = 0; shift < 32; shift += 8)
+        hash = (hash ^ ((pixel >> shift) & 0xFF)) * 1099511628211u;
+    }
+    EXPECT_EQ(hash, c.hash) << c.width << "x" << c.height;
+  }
 }
 
 }  // namespace

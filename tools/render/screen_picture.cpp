@@ -19,6 +19,11 @@ std::uint8_t Channel(std::uint32_t packed, int shift) {
   return static_cast<std::uint8_t>(packed >> shift);
 }
 
+// The Cb sums of two packed pixels in the high half, the Cr sums in the low half.
+std::uint32_t PairSums(std::uint32_t a, std::uint32_t b) {
+  return (std::uint32_t{Channel(a, 8)} + Channel(b, 8)) << 16 | (Channel(a, 0) + Channel(b, 0));
+}
+
 // BT.709 luma and colour differences in video range: 16-235 and 16-240.
 std::array<std::uint8_t, 3> VideoColour(const std::array<std::uint8_t, 3>& rgb) {
   const double r = rgb[0] / 255.0, g = rgb[1] / 255.0, b = rgb[2] / 255.0;
@@ -26,6 +31,126 @@ std::array<std::uint8_t, 3> VideoColour(const std::array<std::uint8_t, 3>& rgb) 
   return {static_cast<std::uint8_t>(std::lround(16 + 219 * y)),
           static_cast<std::uint8_t>(std::lround(128 + 224 * (b - y) / 1.8556)),
           static_cast<std::uint8_t>(std::lround(128 + 224 * (r - y) / 1.5748))};
+}
+
+// The hot loops over a row, apart from the writer's members so that the compiler can keep
+// everything in registers and vectors.
+void LumaRow(const std::uint32_t* pixels, std::size_t count, std::uint8_t* luma) {
+  for (std::size_t x = 0; x < count; ++x) luma[x] = Channel(pixels[x], 16);
+}
+
+void PairSumsRow(const std::uint32_t* pixels, std::size_t pairs, std::uint32_t* sums) {
+  for (std::size_t x = 0; x < pairs; ++x) sums[x] = PairSums(pixels[2 * x], pixels[2 * x + 1]);
+}
+
+void ChromaRow(const std::uint32_t* top, const std::uint32_t* bottom, std::size_t count,
+               std::uint8_t* cb, std::uint8_t* cr) {
+  for (std::size_t x = 0; x < count; ++x) {
+    const std::uint32_t total = top[x] + bottom[x] + 0x00020002u;
+    cb[x] = static_cast<std::uint8_t>(total >> 18);
+    cr[x] = static_cast<std::uint8_t>((total & 0xFFFFu) >> 2);
+  }
+}
+
+// Video black, and the pair sums of two black pixels.
+const std::uint32_t VideoBlack = Pack(16, 128, 128);
+const std::uint32_t BlackPairSums = PairSums(VideoBlack, VideoBlack);
+
+// A planar 4:2:0 frame written a row at a time, top to bottom, from pixels of packed video
+// colours (Y, Cb, Cr from the high byte down). Each colour difference sample is the rounded
+// mean of its 2x2 pixels; a row's pixel pair sums wait for the row below it. An odd last
+// row or column has no colour samples. A row that repeats the one above is copied.
+class Yuv420Rows {
+ public:
+  // pairSums: room for the writer, kept by the caller from frame to frame.
+  Yuv420Rows(std::uint8_t* yuv, FrameSize size, const Box& box,
+             std::vector<std::uint32_t>& pairSums);
+  void Bar(int y);
+  // The box's row y: box-wide pixels.
+  void Picture(int y, const std::uint32_t* pixels, bool repeatsAbove);
+
+ private:
+  void PairSumsWithBars(const std::uint32_t* pixels, std::uint32_t* sums) const;
+  void Finish(int y, const std::uint32_t* sums, bool repeatsAbove);
+
+  std::size_t width_, half_;
+  Box box_;
+  std::uint8_t *luma_, *cb_, *cr_;
+  std::array<std::uint32_t*, 3> sums_{};  // two for picture rows in turn, one for bars
+  const std::uint32_t* above_ = nullptr;  // the pair sums of the row above
+  int repeatsAbove_ = 0;                  // rows in a row, up to this one, that repeat
+};
+
+Yuv420Rows::Yuv420Rows(std::uint8_t* yuv, FrameSize size, const Box& box,
+                       std::vector<std::uint32_t>& pairSums)
+    : width_(static_cast<std::size_t>(size.width)),
+      half_(width_ / 2),
+      box_(box),
+      luma_(yuv),
+      cb_(luma_ + width_ * size.height),
+      cr_(cb_ + width_ * size.height / 4) {
+  pairSums.resize(3 * half_);
+  for (int i = 0; i < 3; ++i) sums_[i] = pairSums.data() + i * half_;
+  std::fill_n(sums_[2], half_, BlackPairSums);
+}
+
+void Yuv420Rows::Bar(int y) {
+  const bool repeat = y > 0 && above_ == sums_[2];
+  std::uint8_t* luma = luma_ + y * width_;
+  if (repeat) {
+    std::memcpy(luma, luma - width_, width_);
+  } else {
+    std::fill_n(luma, width_, Channel(VideoBlack, 16));
+  }
+  Finish(y, sums_[2], repeat);
+}
+
+void Yuv420Rows::Picture(int y, const std::uint32_t* pixels, bool repeatsAbove) {
+  std::uint8_t* luma = luma_ + y * width_;
+  if (repeatsAbove) {
+    std::memcpy(luma, luma - width_, width_);
+    Finish(y, above_, true);
+    return;
+  }
+  const std::size_t left = box_.x, right = left + box_.width;
+  std::fill_n(luma, left, Channel(VideoBlack, 16));
+  LumaRow(pixels, box_.width, luma + left);
+  std::fill(luma + right, luma + width_, Channel(VideoBlack, 16));
+  std::uint32_t* sums = above_ == sums_[0] ? sums_[1] : sums_[0];
+  PairSumsWithBars(pixels, sums);
+  Finish(y, sums, false);
+}
+
+// Pairs in the bars are black, pairs in the box take its pixels straight, and a pair
+// across either edge of the box looks at each pixel.
+void Yuv420Rows::PairSumsWithBars(const std::uint32_t* pixels, std::uint32_t* sums) const {
+  const std::size_t left = box_.x, right = left + box_.width;
+  const auto pixel = [&](std::size_t x) {
+    return x >= left && x < right ? pixels[x - left] : VideoBlack;
+  };
+  const std::size_t inside = (left + 1) / 2, after = std::max(inside, std::min(half_, right / 2));
+  std::fill_n(sums, left / 2, BlackPairSums);
+  for (std::size_t x = left / 2; x < inside; ++x) {
+    sums[x] = PairSums(pixel(2 * x), pixel(2 * x + 1));
+  }
+  PairSumsRow(pixels + 2 * inside - left, after - inside, sums + inside);
+  const std::size_t across = std::min(half_, (right + 1) / 2);
+  for (std::size_t x = after; x < across; ++x) sums[x] = PairSums(pixel(2 * x), pixel(2 * x + 1));
+  std::fill(sums + std::max(after, across), sums + half_, BlackPairSums);
+}
+
+void Yuv420Rows::Finish(int y, const std::uint32_t* sums, bool repeatsAbove) {
+  repeatsAbove_ = repeatsAbove ? repeatsAbove_ + 1 : 0;
+  if (y % 2 == 1) {
+    const std::size_t row = static_cast<std::size_t>(y / 2) * half_;
+    if (row > 0 && repeatsAbove_ >= 3) {
+      std::memcpy(cb_ + row, cb_ + row - half_, half_);
+      std::memcpy(cr_ + row, cr_ + row - half_, half_);
+    } else {
+      ChromaRow(above_, sums, half_, cb_ + row, cr_ + row);
+    }
+  }
+  above_ = sums;
 }
 
 }  // namespace
@@ -79,56 +204,15 @@ void ScaledScreen::Yuv420(const ShownScreen& shown, std::vector<std::uint8_t>& y
     const auto v = VideoColour(colours[e]);
     packed[e] = Pack(v[0], v[1], v[2]);
   }
-  Draw(shown, packed);
-  // The scaler leaves the bars at 0; black in video range is 16, 128, 128.
+  yuv.resize(static_cast<std::size_t>(size_.width) * size_.height * 3 / 2);
   const Box box = Letterbox(size_.width, size_.height);
-  const std::uint32_t black = Pack(16, 128, 128);
-  for (int y = 0; y < size_.height; ++y) {
-    std::uint32_t* row = &packed_[static_cast<std::size_t>(y) * size_.width];
-    if (y < box.y || y >= box.y + box.height) {
-      std::fill_n(row, size_.width, black);
-    } else {
-      std::fill_n(row, box.x, black);
-      std::fill(row + box.x + box.width, row + size_.width, black);
-    }
-  }
-  const std::size_t width = size_.width, height = size_.height, luma = packed_.size();
-  yuv.resize(luma * 3 / 2);
-  std::uint8_t* y = yuv.data();
-  std::uint8_t* cb = y + luma;
-  std::uint8_t* cr = cb + luma / 4;
-  // Scaled up, most rows repeat the one above: their samples are copied, not worked out.
-  const auto row = [&](std::size_t r) { return packed_.data() + r * width; };
-  const auto repeats = [&](std::size_t r) { return scaler_.RepeatsRowAbove(static_cast<int>(r)); };
-  for (std::size_t r = 0; r < height; ++r) {
-    if (repeats(r)) {
-      std::memcpy(y + r * width, y + (r - 1) * width, width);
-    } else {
-      for (std::size_t x = 0; x < width; ++x) y[r * width + x] = Channel(row(r)[x], 16);
-    }
-  }
-  // Each colour difference sample is the mean of the 2x2 pixels it stands for.
-  const auto mean = [](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
-                       int shift) {
-    return static_cast<std::uint8_t>(
-        (Channel(a, shift) + Channel(b, shift) + Channel(c, shift) + Channel(d, shift) + 2u) / 4);
-  };
-  const std::size_t half = width / 2;
-  for (std::size_t r = 0; 2 * r < height; ++r) {
-    if (r > 0 && repeats(2 * r - 1) && repeats(2 * r) && repeats(2 * r + 1)) {
-      std::memcpy(cb + r * half, cb + (r - 1) * half, half);
-      std::memcpy(cr + r * half, cr + (r - 1) * half, half);
-      continue;
-    }
-    const std::uint32_t* top = row(2 * r);
-    const std::uint32_t* bottom = row(2 * r + 1);
-    for (std::size_t x = 0; x < half; ++x) {
-      const std::uint32_t a = top[2 * x], b = top[2 * x + 1], c = bottom[2 * x],
-                          d = bottom[2 * x + 1];
-      cb[r * half + x] = mean(a, b, c, d, 8);
-      cr[r * half + x] = mean(a, b, c, d, 0);
-    }
-  }
+  Yuv420Rows rows(yuv.data(), size_, box, pairSums_);
+  for (int y = 0; y < box.y; ++y) rows.Bar(y);
+  scaler_.DrawRows(shown.screen, packed, size_.width, size_.height,
+                   [&](int y, const std::uint32_t* pixels) {
+                     rows.Picture(y, pixels, scaler_.RepeatsRowAbove(y));
+                   });
+  for (int y = box.y + box.height; y < size_.height; ++y) rows.Bar(y);
 }
 
 std::string WriteScreenPng(const std::string& path, const ShownScreen& shown,

@@ -57,6 +57,7 @@ class ScaledScreen {
   SharpScaler scaler_;
   std::vector<std::uint32_t> packed_;
   std::vector<std::uint8_t> rgb_;
+  std::vector<std::uint32_t> pairSums_;
   std::optional<std::uint64_t> rgbVersion_;
 };
 
