@@ -354,6 +354,13 @@ TEST_F(RenderTest, PrintsTheShowsLinesAsTheShowDoesIntoAPipe) {
 
 TEST_F(RenderTest, BadRequestsEndWithAMessageAndACode) {
   std::filesystem::create_directories(PathOf("empty"));
+  // An ffmpeg whose encoding fails while its storing works.
+  std::filesystem::create_directories(PathOf("failing"));
+  std::ofstream(PathOf("failing/ffmpeg")) << "#!/bin/sh\ncase \"$*\" in *libx264*) exit 1;; "
+                                             "esac\nPATH=\"$REAL_PATH\" exec ffmpeg \"$@\"\n";
+  std::filesystem::permissions(PathOf("failing/ffmpeg"), std::filesystem::perms::owner_all);
+  const std::string failingFfmpeg =
+      "REAL_PATH=\"$PATH\" PATH=" + PathOf("failing").string() + ":$PATH";
   struct Case {
     std::string arguments, environment;
     int code;
@@ -371,6 +378,8 @@ TEST_F(RenderTest, BadRequestsEndWithAMessageAndACode) {
       {"--every 0 --png pictures", "", 2, "--every needs a time above 0"},
       {"--at 1,x --png pictures", "", 2, "not a time in seconds: x"},
       {"--wav " + PathOf("missing/w.wav").string(), "", 1, "cannot write"},
+      {"--from 300 --video v.mp4", "", 1, "the show has no frame between --from and --to"},
+      {"--from 10 --to 12 --video v.mp4", failingFfmpeg, 1, "ffmpeg"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);

@@ -173,6 +173,7 @@ unsigned Processes() {
 
 std::string ExportVideo(const VideoJob& job,
                         const std::function<int(const SegmentWork&)>& runWorker) {
+  if (job.changes.frames == 0) return "the show has no frame between --from and --to";
   TemporaryFolder folder;
   if (folder.Path().empty()) return "cannot make a temporary folder for the video";
   const unsigned processes = Processes();
