@@ -33,7 +33,10 @@ std::vector<std::string> MuxerArguments(const std::string& path, const std::stri
           "-f", "nut", "-i", "pipe:0",
           // the soundtrack, written before
           "-f", "wav", "-i", "file:" + wavPath, "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy",
-          "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4", "file:" + path};
+          // AAC at 192 kbit/s by the encoder's fast coder: its default one would take a tenth
+          // of the whole export's work
+          "-c:a", "aac", "-aac_coder", "fast", "-b:a", "192k", "-movflags", "+faststart", "-f",
+          "mp4", "file:" + path};
 }
 
 class TemporaryFolder {
