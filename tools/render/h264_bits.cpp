@@ -9,7 +9,10 @@ std::vector<std::span<const std::uint8_t>> SplitNalUnits(std::span<const std::ui
   std::size_t begin = 0;
   bool inUnit = false;
   for (std::size_t i = 0; i + 2 < n;) {
-    if (stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 1) {
+    // A byte above 1 two ahead cannot end a start code that begins here or in between.
+    if (stream[i + 2] > 1) {
+      i += 3;
+    } else if (stream[i + 2] == 1 && stream[i + 1] == 0 && stream[i] == 0) {
       if (inUnit) {
         std::size_t end = i;
         while (end > begin && stream[end - 1] == 0) --end;
