@@ -36,7 +36,7 @@ class FrameEncoder {
   NutStream nut_;
   std::unique_ptr<ChildProcess> ffmpeg_;
   FrameQueue queue_;
-  std::thread writer_;
   mutable std::mutex errorMutex_;
   std::string error_;
+  std::thread writer_;  // last: it starts at once and uses all of the above
 };
