@@ -9,6 +9,7 @@ void MusicRows::Rendered(const MusicKit& kit) {
 }
 
 bool MusicRows::Finish() {
+  if (path_.empty()) return true;
   std::ofstream out(path_, std::ios::binary);
   out << FormatRowTable(changes_);
   out.close();

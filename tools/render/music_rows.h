@@ -10,9 +10,11 @@
 
 class MusicRows {
  public:
+  // path: the file to write; none when empty.
   explicit MusicRows(std::string path) : path_(std::move(path)), changes_{MusicStamp{}} {}
   // The kit has rendered more of the song.
   void Rendered(const MusicKit& kit);
+  const std::vector<MusicStamp>& Changes() const { return changes_; }
   // Writes the file; false (and `error`) when that fails.
   bool Finish();
   std::string error;

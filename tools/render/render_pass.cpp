@@ -5,6 +5,7 @@
 
 #include "platform/music_kit.h"
 #include "platform/program_exit.h"
+#include "platform/row_table_song.h"
 #include "show/show.h"
 #include "tools/render/music_rows.h"
 #include "tools/render/progress.h"
@@ -38,7 +39,7 @@ struct Writers {
       frames.emplace(o.framesDirectory, o.span, scaled);
     }
     if (!plan.soundtrackPath.empty()) soundtrack.emplace(plan.soundtrackPath, o.span);
-    if (!plan.musicRowsPath.empty()) musicRows.emplace(plan.musicRowsPath);
+    if (!plan.musicRowsPath.empty() || plan.videoChanges) musicRows.emplace(plan.musicRowsPath);
     if (plan.videoChanges) changes.emplace(o.span);
     if (plan.segmentWork) encoder.emplace(*plan.segmentWork);
     if (plan.progressTotal > 0 && Progress::Wanted()) {
@@ -90,10 +91,16 @@ struct Writers {
 }  // namespace
 
 PassResult RunPass(const Options& options, const PassPlan& plan) {
-  VirtualPlatform machine({.dataDirectory = options.data,
-                           .dataBesideProgram = !options.dataGiven,
-                           .escAt = options.escAt,
-                           .maxTicks = options.maxTicks});
+  VirtualOptions machineOptions{.dataDirectory = options.data,
+                                .dataBesideProgram = !options.dataGiven,
+                                .escAt = options.escAt,
+                                .maxTicks = options.maxTicks};
+  if (plan.segmentWork) {
+    machineOptions.songLoader = [&rows = plan.segmentWork->rows](const std::vector<std::uint8_t>&) {
+      return std::make_unique<RowTableSong>(rows);
+    };
+  }
+  VirtualPlatform machine(machineOptions);
   Writers writers(options, plan, machine);
   if (writers.soundtrack || writers.musicRows) {
     machine.OnAudio([&](const std::int16_t* stereo, std::size_t frames) {
@@ -129,6 +136,7 @@ PassResult RunPass(const Options& options, const PassPlan& plan) {
   result.console = machine.PipedConsole();
   if (writers.timeline) writers.timeline->Stopped(result.end);
   result.error = writers.Finish(result.end);
+  if (plan.videoChanges) plan.videoChanges->rows = writers.musicRows->Changes();
   if (writers.timeline) writers.timeline->Print(options.span);
   return result;
 }

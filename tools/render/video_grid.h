@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/song.h"
 #include "tools/render/screen_picture.h"
 #include "tools/render/show_span.h"
 
@@ -31,10 +32,13 @@ class VideoGrid {
   std::optional<std::uint64_t> version_;
 };
 
-// The frames that change the screen, found by a run of the show before the video's.
+// The frames that change the screen, found by a run of the show before the video's, and
+// the song's table of rows from that run: the encoding processes then need not render the
+// music to follow it.
 struct VideoChanges {
   std::vector<std::int64_t> changed;  // ascending
   std::int64_t frames = 0;            // all of the span's
+  std::vector<MusicStamp> rows;
 };
 
 struct Segment {
