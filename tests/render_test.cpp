@@ -279,6 +279,8 @@ TEST_F(RenderTest, VideoShowsTheFrameOfEachMomentWithItsSoundInSync) {
   EXPECT_EQ(Probe("v:0", "r_frame_rate"), "70/1");
   EXPECT_EQ(Probe("v:0", "color_primaries"), "bt709");
   EXPECT_EQ(Probe("v:0", "avg_frame_rate"), "70/1");
+  const std::string file = ReadFile(PathOf("video.mp4"));
+  EXPECT_LT(file.find("moov"), file.find("mdat")) << "the index first, for playing while loading";
   const std::vector<long> times = FrameTimes();
   const long perFrame = std::stol(Probe("v:0", "time_base").substr(2)) / 70;
   ASSERT_EQ(times.size(), std::lround(length * 70));

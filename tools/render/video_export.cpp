@@ -25,17 +25,27 @@ constexpr unsigned MaxProcesses = 16;
 // Pictures are gathered before they go to ffmpeg: most are repeats of a few bytes.
 constexpr std::size_t WriteAtLeast = 1 << 20;
 
+// Room for the MP4's index at the start of the file, so that players can begin before the
+// end has come and ffmpeg need not move the whole file to put it there: at most this much a
+// sample (size, time, chunk, key frame), for the video's frames and AAC's of 1024 samples.
+std::int64_t IndexRoom(std::int64_t frames) {
+  constexpr std::int64_t PerSample = 48, Fixed = 1 << 16;
+  const std::int64_t audioFrames = frames * MixRate / RefreshRate / 1024 + 16;
+  return Fixed + PerSample * (frames + audioFrames);
+}
+
 // Paths go to ffmpeg as file: URLs, so that none is read as an option or a protocol.
-std::vector<std::string> MuxerArguments(const std::string& path, const std::string& wavPath) {
+std::vector<std::string> MuxerArguments(const VideoJob& job) {
   return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
           // the pictures, one every 1/70 s
           "-f", "nut", "-i", "pipe:0",
           // the soundtrack, written before
-          "-f", "wav", "-i", "file:" + wavPath, "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy",
+          "-f", "wav", "-i", "file:" + job.wavPath, "-map", "0:v:0", "-map", "1:a:0", "-c:v",
+          "copy",
           // AAC at 192 kbit/s by the encoder's fast coder: its default one would take a tenth
           // of the whole export's work
-          "-c:a", "aac", "-aac_coder", "fast", "-b:a", "192k", "-movflags", "+faststart", "-f",
-          "mp4", "file:" + path};
+          "-c:a", "aac", "-aac_coder", "fast", "-b:a", "192k", "-moov_size",
+          std::to_string(IndexRoom(job.changes.frames)), "-f", "mp4", "file:" + job.path};
 }
 
 class TemporaryFolder {
@@ -98,7 +108,7 @@ class Splice {
       : job_(job),
         work_(work),
         reports_(reports, work.segments.size()),
-        muxer_(MuxerArguments(job.path, job.wavPath)),
+        muxer_(MuxerArguments(job)),
         nut_("H264", job.size.width, job.size.height, RefreshRate) {
     if (Progress::Wanted()) {
       progress_.emplace("video", job.span.from, VideoGrid(job.span).TimeOf(job.changes.frames));
