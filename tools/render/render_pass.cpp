@@ -55,7 +55,6 @@ struct Writers {
       if (changes) {
         changes->Shown(shown, to, [&](std::int64_t frame, bool changed) {
           if (changed) plan.videoChanges->changed.push_back(frame);
-          plan.videoChanges->frames = frame + 1;
         });
       }
       if (encoder) encoder->Shown(shown, to);
@@ -136,7 +135,10 @@ PassResult RunPass(const Options& options, const PassPlan& plan) {
   result.console = machine.PipedConsole();
   if (writers.timeline) writers.timeline->Stopped(result.end);
   result.error = writers.Finish(result.end);
-  if (plan.videoChanges) plan.videoChanges->rows = writers.musicRows->Changes();
+  if (plan.videoChanges) {
+    plan.videoChanges->frames = writers.changes->Frames();
+    plan.videoChanges->rows = writers.musicRows->Changes();
+  }
   if (writers.timeline) writers.timeline->Print(options.span);
   return result;
 }

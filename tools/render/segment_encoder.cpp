@@ -45,12 +45,11 @@ void SegmentEncoder::Frame(const ShownScreen& shown, std::int64_t frame, bool ch
     Take();
   }
   if (!segment_ || frame < work_.segments[*segment_].first) return;
+  if (!work_.segments[*segment_].Encodes(frame, changed)) return;
   if (!encoder_) {
     encoder_ = std::make_unique<FrameEncoder>(
         EncoderArguments(SegmentPath(work_.folder, *segment_), work_.encoding), work_.size,
         RefreshRate);
-  } else if (!changed) {
-    return;
   }
   VideoFrame encoded = encoder_->Empty();
   scaler_.Yuv420(shown, encoded.pixels);

@@ -2,7 +2,6 @@
 // One of the processes that encode the video side by side. Each runs the show from its
 // start and takes segments from a queue shared with the others, in order; it scales each
 // change of the screen within its segment and has x264 encode it, one thread a process.
-// The first frame of a segment is always encoded, so that it begins with a key frame.
 
 #include <memory>
 #include <optional>

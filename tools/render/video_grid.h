@@ -44,6 +44,9 @@ struct VideoChanges {
 struct Segment {
   std::int64_t first = 0, end = 0;  // frames [first, end)
   bool operator==(const Segment&) const = default;
+  // Which of its frames x264 encodes: the first, so that the segment begins with a key
+  // frame, and every change; the others are repeats.
+  bool Encodes(std::int64_t frame, bool changed) const { return frame == first || changed; }
 };
 
 // Segments covering every frame, for that many processes to take in turn.
