@@ -82,25 +82,32 @@ struct SegmentsCase {
   std::vector<Segment> expected;
 };
 
-// Half of what is left for each of one process's segments, down to one change.
+// Half of what is left for each of one process's segments, down to one change, cut at the
+// key frame that begins the next share.
 TEST(VideoSegments, TakeSmallerSharesOfTheChangesLeft) {
+  constexpr std::int64_t K = KeyFrameInterval;
   const std::vector<SegmentsCase> cases = {
-      {"even", {0, 10, 20, 30}, 40, 1, {{0, 20}, {20, 30}, {30, 40}}},
-      {"busy end",
-       {0, 90, 91, 92, 93, 94, 95, 96},
-       100,
+      {"even", {0, K, 2 * K, 3 * K}, 4 * K, 1, {{0, 2 * K}, {2 * K, 3 * K}, {3 * K, 4 * K}}},
+      {"cut at key frames",
+       {0, 10, K + 50, K + 51, K + 52, 2 * K + 3},
+       2 * K + 100,
        1,
-       {{0, 93}, {93, 95}, {95, 96}, {96, 100}}},
+       {{0, 2 * K}, {2 * K, 2 * K + 100}}},
+      {"busy end",
+       {0, 9 * K, 9 * K + 1, 9 * K + 2, 10 * K, 10 * K + 1, 11 * K, 12 * K},
+       12 * K + 7,
+       1,
+       {{0, 10 * K}, {10 * K, 11 * K}, {11 * K, 12 * K}, {12 * K, 12 * K + 7}}},
       {"one change", {0}, 50, 2, {{0, 50}}},
-      {"more processes than changes", {0, 1}, 2, 4, {{0, 1}, {1, 2}}},
+      {"more processes than changes", {0, 1}, 2, 4, {{0, 2}}},
   };
   for (const SegmentsCase& c : cases) {
     EXPECT_EQ(PlanSegments({c.changed, c.frames}, c.processes), c.expected) << c.name;
   }
 }
 
-// A show's worth for two processes: every frame in one segment, the first segment a
-// quarter of the changes, the last few short.
+// A show's worth for two processes: every frame in one segment, each beginning at a key
+// frame, the first segment a quarter of the changes, the last few short.
 TEST(VideoSegments, CoverTheShowAndEndShort) {
   VideoChanges changes{{}, 14000};
   for (std::int64_t f = 0; f < changes.frames; f += f < 5000 ? 1 : 5) changes.changed.push_back(f);
@@ -110,14 +117,15 @@ TEST(VideoSegments, CoverTheShowAndEndShort) {
   EXPECT_EQ(segments.back().end, changes.frames);
   for (std::size_t k = 1; k < segments.size(); ++k) {
     EXPECT_EQ(segments[k].first, segments[k - 1].end) << k;
+    EXPECT_TRUE(IsKeyFrame(segments[k].first)) << k;
   }
   const auto changesIn = [&](const Segment& s) {
     return std::count_if(changes.changed.begin(), changes.changed.end(),
                          [&](std::int64_t f) { return f >= s.first && f < s.end; });
   };
   const auto total = static_cast<long>(changes.changed.size());
-  EXPECT_NEAR(changesIn(segments.front()), total / 4, 1);
-  EXPECT_LE(changesIn(segments.back()), total / 32 + 1);
+  EXPECT_NEAR(changesIn(segments.front()), total / 4, KeyFrameInterval);
+  EXPECT_LE(changesIn(segments.back()), total / 32 + KeyFrameInterval);
 }
 
 int ExitCode(int status) {

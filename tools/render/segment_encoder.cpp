@@ -19,9 +19,14 @@ std::vector<std::string> EncoderArguments(const std::string& path, const VideoEn
           "-qcomp", "0.4",
           // one thread: the processes share the cores
           "-threads", "1",
+          // key frames where the grid has them, not where x264 counts its pictures
+          "-force_key_frames",
+          "expr:eq(mod(round(t*" + std::to_string(RefreshRate) + ")," +
+              std::to_string(KeyFrameInterval) + "),0)",
           // each picture refers to the one before only and is numbered in order, so that
           // repeats can go between them (and with variable-length codes, which repeats use)
-          "-x264-params", "bframes=0:ref=1:cabac=0", "-f", "h264", "file:" + path};
+          "-x264-params", "bframes=0:ref=1:cabac=0:keyint=infinite", "-f", "h264",
+          "file:" + path};
 }
 
 }  // namespace
@@ -45,7 +50,7 @@ void SegmentEncoder::Frame(const ShownScreen& shown, std::int64_t frame, bool ch
     Take();
   }
   if (!segment_ || frame < work_.segments[*segment_].first) return;
-  if (!work_.segments[*segment_].Encodes(frame, changed)) return;
+  if (!Encodes(frame, changed)) return;
   if (!encoder_) {
     encoder_ = std::make_unique<FrameEncoder>(
         EncoderArguments(SegmentPath(work_.folder, *segment_), work_.encoding), work_.size,

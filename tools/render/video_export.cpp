@@ -141,7 +141,7 @@ class Splice {
     for (std::int64_t frame = segment.first; frame < segment.end; ++frame) {
       while (changed_ != job_.changes.changed.end() && *changed_ < frame) ++changed_;
       const bool encoded =
-          segment.Encodes(frame, changed_ != job_.changes.changed.end() && *changed_ == frame);
+          Encodes(frame, changed_ != job_.changes.changed.end() && *changed_ == frame);
       if (encoded && next == pictures.size()) {
         return "the encoder made fewer pictures than the screen has changes";
       }

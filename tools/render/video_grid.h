@@ -41,13 +41,22 @@ struct VideoChanges {
   std::vector<MusicStamp> rows;
 };
 
+// Every 250th frame (3.6 s) is a key frame, where a player can start or seek to, as x264
+// would place them in a stream of every frame; it is encoded whole even inside a still.
+inline constexpr std::int64_t KeyFrameInterval = 250;
+inline bool IsKeyFrame(std::int64_t frame) {
+  return frame % KeyFrameInterval == 0;
+}
+
 struct Segment {
-  std::int64_t first = 0, end = 0;  // frames [first, end)
+  std::int64_t first = 0, end = 0;  // frames [first, end); first is a key frame
   bool operator==(const Segment&) const = default;
-  // Which of its frames x264 encodes: the first, so that the segment begins with a key
-  // frame, and every change; the others are repeats.
-  bool Encodes(std::int64_t frame, bool changed) const { return frame == first || changed; }
 };
 
-// Segments covering every frame, for that many processes to take in turn.
+// Which frames x264 encodes: the key frames and every change; the others are repeats.
+inline bool Encodes(std::int64_t frame, bool changed) {
+  return changed || IsKeyFrame(frame);
+}
+
+// Segments covering every frame, cut at key frames, for that many processes to take in turn.
 std::vector<Segment> PlanSegments(const VideoChanges& changes, int processes);
