@@ -8,9 +8,11 @@ export SDL_AUDIODRIVER=dummy
 # Runs the calling script again under Xvfb unless it has a display. xvfb-run does not
 # wait for the server it stops: a display number just given back can still lose its
 # socket to the leaving server, so the search for a free one starts at a random number.
+# The server must not reset when its last client leaves: a show started at that moment
+# finds no display.
 in_xvfb() {
   [ -n "${DISPLAY:-}" ] ||
-    exec xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 1280x1024x24" "$0" "$@"
+    exec xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
 }
 
 show_window() { xdotool search --name "$window_title" 2>/dev/null | head -n 1; }
