@@ -74,16 +74,18 @@ TEST(RenderFramesTest, VideoFramesAreBt709InVideoRangeWithBlackBars) {
   EXPECT_EQ(y(1000, 500), 63);  // red: 16 + 219 * 0.2126
   EXPECT_EQ(cb(500, 250), 102);
   EXPECT_EQ(cr(500, 250), 240);
-  // Screen row 5 begins at output row 27: chroma row 13 is half white, half red.
+  // Screen row 5 begins at output row 27: chroma row 13 is half white, half red. The red
+  // pixel's luma takes up the colour it shares; white's would clip its red, and stays.
   EXPECT_EQ(y(1000, 26), 235);
-  EXPECT_EQ(y(1000, 27), 63);
+  EXPECT_EQ(y(1000, 27), 76);
   EXPECT_EQ(cb(500, 13), (128 + 102 + 1) / 2);
   EXPECT_EQ(cr(500, 13), (128 + 240) / 2);
 }
 
-// Rows that repeat the one above are copied: every sample still matches the RGB picture's
-// colours, worked out pixel by pixel (up to rounding), at sizes that scale by whole and
-// by broken factors, with and without bars.
+// Every colour difference sample is the mean of its 2x2 pixels' (up to rounding), and each
+// pixel decoded with it is as close to the RGB picture as with its own luma, up to a unit of
+// luma, and closer over the picture; at sizes that scale by whole and by broken factors,
+// with and without bars.
 TEST(RenderFramesTest, VideoFramesMatchThePictureSampleBySample) {
   const BusyScreen screen(12345);
   const ShownScreen shown = screen.Shown(1);
@@ -102,14 +104,11 @@ TEST(RenderFramesTest, VideoFramesMatchThePictureSampleBySample) {
       return c == 0 ? 16 + 219 * luma
                     : 128 + 224 * (c == 1 ? (b - luma) / 1.8556 : (r - luma) / 1.5748);
     };
+    const std::uint8_t* cb = yuv.data() + w * h;
+    const std::uint8_t* cr = cb + w * h / 4;
     int worst = 0;
-    for (std::size_t y = 0; y < h; ++y) {
-      for (std::size_t x = 0; x < w; ++x) {
-        worst = std::max(worst, static_cast<int>(std::abs(yuv[y * w + x] - colour(x, y, 0))));
-      }
-    }
     for (int c : {1, 2}) {
-      const std::uint8_t* plane = yuv.data() + w * h + (c - 1) * w * h / 4;
+      const std::uint8_t* plane = c == 1 ? cb : cr;
       for (std::size_t y = 0; y < h / 2; ++y) {
         for (std::size_t x = 0; x < w / 2; ++x) {
           const double mean = (colour(2 * x, 2 * y, c) + colour(2 * x + 1, 2 * y, c) +
@@ -120,12 +119,40 @@ TEST(RenderFramesTest, VideoFramesMatchThePictureSampleBySample) {
       }
     }
     EXPECT_LE(worst, 2);
+    // Squared error over R, G and B of a pixel decoded with its block's Cb and Cr, clipped.
+    const auto error = [&](std::size_t x, std::size_t y, double luma) {
+      const std::size_t block = y / 2 * (w / 2) + x / 2;
+      const double b = cb[block] - 128.0, r = cr[block] - 128.0, l = (luma - 16) * 255 / 219;
+      const double decoded[] = {l + 1.792741 * r, l - 0.213249 * b - 0.532909 * r,
+                                l + 2.112402 * b};
+      double sum = 0;
+      for (int c = 0; c < 3; ++c) {
+        const double d = std::clamp(decoded[c], 0.0, 255.0) - rgb[(y * w + x) * 3 + c];
+        sum += d * d;
+      }
+      return sum;
+    };
+    double total = 0, totalOwn = 0;
+    int further = 0;
+    for (std::size_t y = 0; y < h; ++y) {
+      for (std::size_t x = 0; x < w; ++x) {
+        const double made = error(x, y, yuv[y * w + x]), own = error(x, y, colour(x, y, 0));
+        total += made;
+        totalOwn += own;
+        further += made > 1.05 * own + 60;  // more than a unit of luma off the fit
+      }
+    }
+    // The picture's colours are not the packed video colours the frame is made from; near a
+    // clip that may tip a rare pixel.
+    EXPECT_LE(further, static_cast<int>(w * h / 100000));
+    EXPECT_LT(total, 0.9 * totalOwn);
   }
 }
 
 // The video frame as first made, the plain way: the whole picture drawn by the scaler in
-// packed video colours, the bars black, luma as drawn, each colour difference sample the
-// rounded mean of its 2x2 pixels (an odd last row or column has none).
+// packed video colours, the bars black, each colour difference sample the rounded mean of
+// its 2x2 pixels (an odd last row or column has none and keeps its luma as drawn), then each
+// pixel's luma for its block's.
 std::vector<std::uint8_t> PlainYuv420(const ShownScreen& shown, FrameSize size) {
   const Colours rgb = DacColours(shown.dac);
   std::array<std::uint32_t, 256> packed;
@@ -148,7 +175,6 @@ std::vector<std::uint8_t> PlainYuv420(const ShownScreen& shown, FrameSize size) 
     }
   }
   std::vector<std::uint8_t> yuv(w * h * 3 / 2);
-  for (std::size_t i = 0; i < w * h; ++i) yuv[i] = static_cast<std::uint8_t>(pixels[i] >> 16);
   for (const int plane : {0, 1}) {
     const int shift = plane == 0 ? 8 : 0;
     const auto at = [&](std::size_t x, std::size_t y) {
@@ -161,6 +187,16 @@ std::vector<std::uint8_t> PlainYuv420(const ShownScreen& shown, FrameSize size) 
         yuv[w * h + plane * (w * h / 4) + y * (w / 2) + x] =
             static_cast<std::uint8_t>((sum + 2) / 4);
       }
+    }
+  }
+  for (std::size_t y = 0; y < h; ++y) {
+    for (std::size_t x = 0; x < w; ++x) {
+      const std::uint32_t pixel = pixels[y * w + x];
+      const std::size_t block = y / 2 * (w / 2) + x / 2;
+      yuv[y * w + x] =
+          y < h / 2 * 2 && x < w / 2 * 2
+              ? LumaForBlockChroma(pixel, yuv[w * h + block], yuv[w * h * 5 / 4 + block])
+              : static_cast<std::uint8_t>(pixel >> 16);
     }
   }
   return yuv;

@@ -52,108 +52,156 @@ void ChromaRow(const std::uint32_t* top, const std::uint32_t* bottom, std::size_
   }
 }
 
-// Video black, and the pair sums of two black pixels.
+// Whether luma with a block's colour difference decodes to red, green and blue that may
+// clip: within a unit of 0 or 255 counts, for the rounding of these sums (in 32nds, in 16
+// bits).
+bool Clips(std::int16_t luma, std::int16_t b, std::int16_t r) {
+  const auto y = static_cast<std::int16_t>(37 * (luma - 16) + 16);
+  const auto out = [](int channel) { return channel < 32 || channel > 255 * 32 - 32; };
+  return out(y + 57 * r) || out(y - 7 * b - 17 * r) || out(y + 68 * b);
+}
+
+// A pixel's luma, shown with its block's colour difference, moves by the mean over R, G and
+// B of what the shared Cb and Cr move them (in BT.709, 0.5437 and 0.3607 units of luma per
+// unit, here out of 64): the least squared error. Where a channel clips, with that luma or
+// its own, the error is not that sum, and the pixel keeps its own luma; so it is never
+// further from its colour. In 16 bits, so that the loop over a row runs eight pixels at a
+// time.
+std::uint8_t BlockLuma(std::uint32_t pixel, std::int16_t blockCb, std::int16_t blockCr) {
+  const auto own = static_cast<std::int16_t>(pixel >> 16 & 0xFF);
+  const auto cb = static_cast<std::int16_t>(pixel >> 8 & 0xFF);
+  const auto cr = static_cast<std::int16_t>(pixel & 0xFF);
+  const auto moved =
+      static_cast<std::int16_t>((35 * (blockCb - cb) + 23 * (blockCr - cr) + 32) >> 6);
+  const auto fitted = static_cast<std::int16_t>(std::clamp<int>(own - moved, 0, 255));
+  const auto b = static_cast<std::int16_t>(blockCb - 128);
+  const auto r = static_cast<std::int16_t>(blockCr - 128);
+  return static_cast<std::uint8_t>(Clips(own, b, r) || Clips(fitted, b, r) ? own : fitted);
+}
+
+// A row of pixels: the pairs share a block's colour difference.
+void LumaForChromaRow(const std::uint32_t* pixels, const std::uint8_t* cb, const std::uint8_t* cr,
+                      std::size_t pairs, std::uint8_t* luma) {
+  for (std::size_t k = 0; k < pairs; ++k) {
+    luma[2 * k] = BlockLuma(pixels[2 * k], cb[k], cr[k]);
+    luma[2 * k + 1] = BlockLuma(pixels[2 * k + 1], cb[k], cr[k]);
+  }
+}
+
+// Video black.
 const std::uint32_t VideoBlack = Pack(16, 128, 128);
-const std::uint32_t BlackPairSums = PairSums(VideoBlack, VideoBlack);
 
 // A planar 4:2:0 frame written a row at a time, top to bottom, from pixels of packed video
 // colours (Y, Cb, Cr from the high byte down). Each colour difference sample is the rounded
-// mean of its 2x2 pixels; a row's pixel pair sums wait for the row below it. An odd last
-// row or column has no colour samples. A row that repeats the one above is copied.
+// mean of its 2x2 pixels, and their luma makes up for it; so a pair of rows is written when
+// its second row comes. An odd last row or column has no colour samples and keeps its luma.
+// A pair of rows that repeats the pair above is copied.
 class Yuv420Rows {
  public:
-  // pairSums: room for the writer, kept by the caller from frame to frame.
-  Yuv420Rows(std::uint8_t* yuv, FrameSize size, const Box& box,
-             std::vector<std::uint32_t>& pairSums);
+  // room: for the writer, kept by the caller from frame to frame.
+  Yuv420Rows(std::uint8_t* yuv, FrameSize size, const Box& box, std::vector<std::uint32_t>& room);
   void Bar(int y);
   // The box's row y: box-wide pixels.
   void Picture(int y, const std::uint32_t* pixels, bool repeatsAbove);
+  void Finish(int height);
 
  private:
-  void PairSumsWithBars(const std::uint32_t* pixels, std::uint32_t* sums) const;
-  void Finish(int y, const std::uint32_t* sums, bool repeatsAbove);
+  void Row(int y, const std::uint32_t* boxPixels, bool repeatsAbove);
+  void Pair(int y, const std::uint32_t* bottom);
+  void WriteLuma(const std::uint32_t* row, const std::uint8_t* cb, const std::uint8_t* cr,
+                 std::uint8_t* luma);
 
   std::size_t width_, half_;
   Box box_;
   std::uint8_t *luma_, *cb_, *cr_;
-  std::array<std::uint32_t*, 3> sums_{};  // two for picture rows in turn, one for bars
-  const std::uint32_t* above_ = nullptr;  // the pair sums of the row above
-  int repeatsAbove_ = 0;                  // rows in a row, up to this one, that repeat
+  std::array<std::uint32_t*, 2> rows_{};  // frame-wide pixels of the two last rows, in turn
+  std::array<std::uint32_t*, 2> sums_{};  // pixel pair sums of a pair's rows
+  const std::uint32_t* above_ = nullptr;  // the row above
+  const std::uint32_t* top_ = nullptr;    // the first row of the pair being written
+  bool barAbove_ = false;
+  int repeats_ = 0;  // rows in a row, up to this one, that repeat the one above
 };
 
 Yuv420Rows::Yuv420Rows(std::uint8_t* yuv, FrameSize size, const Box& box,
-                       std::vector<std::uint32_t>& pairSums)
+                       std::vector<std::uint32_t>& room)
     : width_(static_cast<std::size_t>(size.width)),
       half_(width_ / 2),
       box_(box),
       luma_(yuv),
       cb_(luma_ + width_ * size.height),
       cr_(cb_ + width_ * size.height / 4) {
-  pairSums.resize(3 * half_);
-  for (int i = 0; i < 3; ++i) sums_[i] = pairSums.data() + i * half_;
-  std::fill_n(sums_[2], half_, BlackPairSums);
+  room.resize(2 * width_ + 2 * half_);
+  rows_ = {room.data(), room.data() + width_};
+  sums_ = {room.data() + 2 * width_, room.data() + 2 * width_ + half_};
 }
 
 void Yuv420Rows::Bar(int y) {
-  const bool repeat = y > 0 && above_ == sums_[2];
-  std::uint8_t* luma = luma_ + y * width_;
-  if (repeat) {
-    std::memcpy(luma, luma - width_, width_);
-  } else {
-    std::fill_n(luma, width_, Channel(VideoBlack, 16));
-  }
-  Finish(y, sums_[2], repeat);
+  Row(y, nullptr, barAbove_);
+  barAbove_ = true;
 }
 
 void Yuv420Rows::Picture(int y, const std::uint32_t* pixels, bool repeatsAbove) {
-  std::uint8_t* luma = luma_ + y * width_;
-  if (repeatsAbove) {
-    std::memcpy(luma, luma - width_, width_);
-    Finish(y, above_, true);
+  Row(y, pixels, repeatsAbove && !barAbove_);
+  barAbove_ = false;
+}
+
+void Yuv420Rows::Row(int y, const std::uint32_t* boxPixels, bool repeatsAbove) {
+  repeatsAbove = repeatsAbove && y > 0;
+  repeats_ = repeatsAbove ? repeats_ + 1 : 0;
+  const std::uint32_t* row = above_;
+  if (!repeatsAbove) {
+    std::uint32_t* into = rows_[0] == above_ ? rows_[1] : rows_[0];
+    std::fill_n(into, width_, VideoBlack);
+    if (boxPixels != nullptr) std::copy_n(boxPixels, box_.width, into + box_.x);
+    row = into;
+  }
+  if (y % 2 == 0) {
+    top_ = row;
+  } else {
+    Pair(y, row);
+  }
+  above_ = row;
+}
+
+void Yuv420Rows::Pair(int y, const std::uint32_t* bottom) {
+  std::uint8_t* luma = luma_ + static_cast<std::size_t>(y - 1) * width_;
+  const std::size_t chroma = static_cast<std::size_t>(y / 2) * half_;
+  std::uint8_t *cb = cb_ + chroma, *cr = cr_ + chroma;
+  if (y > 1 && repeats_ >= 3) {
+    std::memcpy(luma, luma - 2 * width_, 2 * width_);
+    std::memcpy(cb, cb - half_, half_);
+    std::memcpy(cr, cr - half_, half_);
     return;
   }
-  const std::size_t left = box_.x, right = left + box_.width;
-  std::fill_n(luma, left, Channel(VideoBlack, 16));
-  LumaRow(pixels, box_.width, luma + left);
-  std::fill(luma + right, luma + width_, Channel(VideoBlack, 16));
-  std::uint32_t* sums = above_ == sums_[0] ? sums_[1] : sums_[0];
-  PairSumsWithBars(pixels, sums);
-  Finish(y, sums, false);
+  PairSumsRow(top_, half_, sums_[0]);
+  if (bottom != top_) PairSumsRow(bottom, half_, sums_[1]);
+  ChromaRow(sums_[0], bottom != top_ ? sums_[1] : sums_[0], half_, cb, cr);
+  WriteLuma(top_, cb, cr, luma);
+  if (bottom == top_) {
+    std::memcpy(luma + width_, luma, width_);
+  } else {
+    WriteLuma(bottom, cb, cr, luma + width_);
+  }
 }
 
-// Pairs in the bars are black, pairs in the box take its pixels straight, and a pair
-// across either edge of the box looks at each pixel.
-void Yuv420Rows::PairSumsWithBars(const std::uint32_t* pixels, std::uint32_t* sums) const {
-  const std::size_t left = box_.x, right = left + box_.width;
-  const auto pixel = [&](std::size_t x) {
-    return x >= left && x < right ? pixels[x - left] : VideoBlack;
-  };
-  const std::size_t inside = (left + 1) / 2, after = std::max(inside, std::min(half_, right / 2));
-  std::fill_n(sums, left / 2, BlackPairSums);
-  for (std::size_t x = left / 2; x < inside; ++x) {
-    sums[x] = PairSums(pixel(2 * x), pixel(2 * x + 1));
-  }
-  PairSumsRow(pixels + 2 * inside - left, after - inside, sums + inside);
-  const std::size_t across = std::min(half_, (right + 1) / 2);
-  for (std::size_t x = after; x < across; ++x) sums[x] = PairSums(pixel(2 * x), pixel(2 * x + 1));
-  std::fill(sums + std::max(after, across), sums + half_, BlackPairSums);
+void Yuv420Rows::WriteLuma(const std::uint32_t* row, const std::uint8_t* cb, const std::uint8_t* cr,
+                           std::uint8_t* luma) {
+  LumaForChromaRow(row, cb, cr, half_, luma);
+  if (width_ % 2 == 1) luma[width_ - 1] = Channel(row[width_ - 1], 16);
 }
 
-void Yuv420Rows::Finish(int y, const std::uint32_t* sums, bool repeatsAbove) {
-  repeatsAbove_ = repeatsAbove ? repeatsAbove_ + 1 : 0;
-  if (y % 2 == 1) {
-    const std::size_t row = static_cast<std::size_t>(y / 2) * half_;
-    if (row > 0 && repeatsAbove_ >= 3) {
-      std::memcpy(cb_ + row, cb_ + row - half_, half_);
-      std::memcpy(cr_ + row, cr_ + row - half_, half_);
-    } else {
-      ChromaRow(above_, sums, half_, cb_ + row, cr_ + row);
-    }
+// An odd last row waits for no pair.
+void Yuv420Rows::Finish(int height) {
+  if (height % 2 == 1) {
+    LumaRow(top_, width_, luma_ + static_cast<std::size_t>(height - 1) * width_);
   }
-  above_ = sums;
 }
 
 }  // namespace
+
+std::uint8_t LumaForBlockChroma(std::uint32_t pixel, std::int16_t blockCb, std::int16_t blockCr) {
+  return BlockLuma(pixel, blockCb, blockCr);
+}
 
 ShownScreen DisplayWatch::Look(const VirtualPlatform& machine) {
   const std::uint8_t* screen = machine.ScreenFrame().data();
@@ -206,13 +254,14 @@ void ScaledScreen::Yuv420(const ShownScreen& shown, std::vector<std::uint8_t>& y
   }
   yuv.resize(static_cast<std::size_t>(size_.width) * size_.height * 3 / 2);
   const Box box = Letterbox(size_.width, size_.height);
-  Yuv420Rows rows(yuv.data(), size_, box, pairSums_);
+  Yuv420Rows rows(yuv.data(), size_, box, rowRoom_);
   for (int y = 0; y < box.y; ++y) rows.Bar(y);
   scaler_.DrawRows(shown.screen, packed, size_.width, size_.height,
                    [&](int y, const std::uint32_t* pixels) {
                      rows.Picture(y, pixels, scaler_.RepeatsRowAbove(y));
                    });
   for (int y = box.y + box.height; y < size_.height; ++y) rows.Bar(y);
+  rows.Finish(size_.height);
 }
 
 std::string WriteScreenPng(const std::string& path, const ShownScreen& shown,

@@ -57,9 +57,15 @@ class ScaledScreen {
   SharpScaler scaler_;
   std::vector<std::uint32_t> packed_;
   std::vector<std::uint8_t> rgb_;
-  std::vector<std::uint32_t> pairSums_;
+  std::vector<std::uint32_t> rowRoom_;
   std::optional<std::uint64_t> rgbVersion_;
 };
+
+// In 4:2:0 the four pixels of a 2x2 block share one colour difference sample, their mean.
+// Near a colour edge that shifts each pixel's red, green and blue; this is the luma, for a
+// pixel in packed video colours (Y, Cb, Cr from the high byte down), that takes up the
+// shift, so that the edge keeps its light.
+std::uint8_t LumaForBlockChroma(std::uint32_t pixel, std::int16_t blockCb, std::int16_t blockCr);
 
 // 320x200 with the DAC as palette, or scaled (not null) in RGB. Returns an error message,
 // empty on success.
