@@ -27,7 +27,8 @@ void BM_WholeShowTimeline(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeShowTimeline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One changed frame in the video's form: a busy screen in a full palette, scaled to 4:2:0.
+// One changed frame in the video's form: a busy screen in a full palette, scaled to 4:2:0,
+// with luma of its own (third argument 0) or fitted to the blocks' colours (1).
 void BM_ScaleFrameForVideo(benchmark::State& state) {
   std::vector<std::uint8_t> screen(ScreenWidth * ScreenHeight);
   for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<std::uint8_t>(i * 37);
@@ -36,12 +37,19 @@ void BM_ScaleFrameForVideo(benchmark::State& state) {
   ScaledScreen scaled({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))});
   std::vector<std::uint8_t> yuv;
   for (auto _ : state) {
-    scaled.Yuv420({screen.data(), dac.data()}, yuv);
+    scaled.Yuv420({screen.data(), dac.data()}, yuv,
+                  state.range(2) == 0 ? LumaFit::Own : LumaFit::ToBlockChroma);
     benchmark::DoNotOptimize(yuv.data());
   }
   state.counters["frames_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ScaleFrameForVideo)->Args({1440, 1080})->Args({1920, 1080})->Args({2880, 2160});
+BENCHMARK(BM_ScaleFrameForVideo)
+    ->Args({1440, 1080, 0})
+    ->Args({1440, 1080, 1})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->Args({2880, 2160, 0})
+    ->Args({2880, 2160, 1});
 
 }  // namespace

@@ -128,6 +128,14 @@ TEST(VideoSegments, CoverTheShowAndEndShort) {
   EXPECT_LE(changesIn(segments.back()), total / 32 + KeyFrameInterval);
 }
 
+// A picture is held when the screen does not change at the next refresh, up to the end.
+TEST(VideoSegments, HeldPicturesLastPastOneRefresh) {
+  const VideoChanges changes{{0, 1, 4, 5}, 7};
+  std::vector<bool> held;
+  for (std::int64_t f = 0; f < changes.frames; ++f) held.push_back(changes.Held(f));
+  EXPECT_EQ(held, (std::vector<bool>{false, true, true, false, false, true, false}));
+}
+
 int ExitCode(int status) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -57,7 +57,7 @@ TEST(RenderFramesTest, VideoFramesAreBt709InVideoRangeWithBlackBars) {
   screen.pixels[0] = 0;  // black: the top-left 4.5 x 5.4 pixels of the picture
   ScaledScreen scaled({1920, 1080});
   std::vector<std::uint8_t> yuv;
-  scaled.Yuv420(screen.Shown(), yuv);
+  scaled.Yuv420(screen.Shown(), yuv, LumaFit::ToBlockChroma);
   const std::size_t luma = 1920 * 1080, chroma = luma / 4;
   ASSERT_EQ(yuv.size(), luma + 2 * chroma);
   const auto y = [&](int x, int row) { return yuv[static_cast<std::size_t>(row) * 1920 + x]; };
@@ -94,7 +94,7 @@ TEST(RenderFramesTest, VideoFramesMatchThePictureSampleBySample) {
     SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
     ScaledScreen scaled(size);
     std::vector<std::uint8_t> yuv;
-    scaled.Yuv420(shown, yuv);
+    scaled.Yuv420(shown, yuv, LumaFit::ToBlockChroma);
     const std::vector<std::uint8_t>& rgb = scaled.Rgb(shown);
     const std::size_t w = size.width, h = size.height;
     const auto colour = [&](std::size_t x, std::size_t y, int c) {
@@ -152,8 +152,8 @@ TEST(RenderFramesTest, VideoFramesMatchThePictureSampleBySample) {
 // The video frame as first made, the plain way: the whole picture drawn by the scaler in
 // packed video colours, the bars black, each colour difference sample the rounded mean of
 // its 2x2 pixels (an odd last row or column has none and keeps its luma as drawn), then each
-// pixel's luma for its block's.
-std::vector<std::uint8_t> PlainYuv420(const ShownScreen& shown, FrameSize size) {
+// pixel's luma as drawn or fitted to its block's.
+std::vector<std::uint8_t> PlainYuv420(const ShownScreen& shown, FrameSize size, LumaFit fit) {
   const Colours rgb = DacColours(shown.dac);
   std::array<std::uint32_t, 256> packed;
   for (int e = 0; e < 256; ++e) {
@@ -194,7 +194,7 @@ std::vector<std::uint8_t> PlainYuv420(const ShownScreen& shown, FrameSize size) 
       const std::uint32_t pixel = pixels[y * w + x];
       const std::size_t block = y / 2 * (w / 2) + x / 2;
       yuv[y * w + x] =
-          y < h / 2 * 2 && x < w / 2 * 2
+          fit == LumaFit::ToBlockChroma && y < h / 2 * 2 && x < w / 2 * 2
               ? LumaForBlockChroma(pixel, yuv[w * h + block], yuv[w * h * 5 / 4 + block])
               : static_cast<std::uint8_t>(pixel >> 16);
     }
@@ -219,12 +219,15 @@ TEST(RenderFramesTest, VideoFramesAreThePlainFramesByteForByte) {
     std::vector<std::uint8_t> yuv;
     for (std::uint64_t version : {1, 2}) {
       const ShownScreen shown = screens[version - 1].Shown(version);
-      scaled.Yuv420(shown, yuv);
-      const std::vector<std::uint8_t> plain = PlainYuv420(shown, size);
-      ASSERT_EQ(yuv.size(), plain.size());
-      const auto differ = std::mismatch(yuv.begin(), yuv.end(), plain.begin());
-      EXPECT_TRUE(differ.first == yuv.end()) << "screen " << version << ": first differs at byte "
-                                             << differ.first - yuv.begin() << " of " << yuv.size();
+      for (const LumaFit fit : {LumaFit::Own, LumaFit::ToBlockChroma}) {
+        scaled.Yuv420(shown, yuv, fit);
+        const std::vector<std::uint8_t> plain = PlainYuv420(shown, size, fit);
+        ASSERT_EQ(yuv.size(), plain.size());
+        const auto differ = std::mismatch(yuv.begin(), yuv.end(), plain.begin());
+        EXPECT_TRUE(differ.first == yuv.end())
+            << "screen " << version << ": first differs at byte " << differ.first - yuv.begin()
+            << " of " << yuv.size();
+      }
     }
   }
 }

@@ -95,9 +95,10 @@ PassResult RunPass(const Options& options, const PassPlan& plan) {
                                 .escAt = options.escAt,
                                 .maxTicks = options.maxTicks};
   if (plan.segmentWork) {
-    machineOptions.songLoader = [&rows = plan.segmentWork->rows](const std::vector<std::uint8_t>&) {
-      return std::make_unique<RowTableSong>(rows);
-    };
+    machineOptions.songLoader =
+        [&rows = plan.segmentWork->changes.rows](const std::vector<std::uint8_t>&) {
+          return std::make_unique<RowTableSong>(rows);
+        };
   }
   VirtualPlatform machine(machineOptions);
   Writers writers(options, plan, machine);

@@ -63,10 +63,10 @@ bool Clips(std::int16_t luma, std::int16_t b, std::int16_t r) {
 
 // A pixel's luma, shown with its block's colour difference, moves by the mean over R, G and
 // B of what the shared Cb and Cr move them (in BT.709, 0.5437 and 0.3607 units of luma per
-// unit, here out of 64): the least squared error. Where a channel clips, with that luma or
-// its own, the error is not that sum, and the pixel keeps its own luma; so it is never
-// further from its colour. In 16 bits, so that the loop over a row runs eight pixels at a
-// time.
+// unit, here out of 64): the least squared error, unclipped. Clipping only brings a channel
+// nearer, so the pixel is never further from its colour than with its own luma, unless its
+// own luma clips (nearer still): then it keeps it. In 16 bits, so that the loop over a row
+// runs eight pixels at a time.
 std::uint8_t BlockLuma(std::uint32_t pixel, std::int16_t blockCb, std::int16_t blockCr) {
   const auto own = static_cast<std::int16_t>(pixel >> 16 & 0xFF);
   const auto cb = static_cast<std::int16_t>(pixel >> 8 & 0xFF);
@@ -76,7 +76,7 @@ std::uint8_t BlockLuma(std::uint32_t pixel, std::int16_t blockCb, std::int16_t b
   const auto fitted = static_cast<std::int16_t>(std::clamp<int>(own - moved, 0, 255));
   const auto b = static_cast<std::int16_t>(blockCb - 128);
   const auto r = static_cast<std::int16_t>(blockCr - 128);
-  return static_cast<std::uint8_t>(Clips(own, b, r) || Clips(fitted, b, r) ? own : fitted);
+  return static_cast<std::uint8_t>(Clips(own, b, r) ? own : fitted);
 }
 
 // A row of pixels: the pairs share a block's colour difference.
@@ -99,7 +99,8 @@ const std::uint32_t VideoBlack = Pack(16, 128, 128);
 class Yuv420Rows {
  public:
   // room: for the writer, kept by the caller from frame to frame.
-  Yuv420Rows(std::uint8_t* yuv, FrameSize size, const Box& box, std::vector<std::uint32_t>& room);
+  Yuv420Rows(std::uint8_t* yuv, FrameSize size, const Box& box, LumaFit fit,
+             std::vector<std::uint32_t>& room);
   void Bar(int y);
   // The box's row y: box-wide pixels.
   void Picture(int y, const std::uint32_t* pixels, bool repeatsAbove);
@@ -114,6 +115,7 @@ class Yuv420Rows {
   std::size_t width_, half_;
   Box box_;
   std::uint8_t *luma_, *cb_, *cr_;
+  LumaFit fit_;
   std::array<std::uint32_t*, 2> rows_{};  // frame-wide pixels of the two last rows, in turn
   std::array<std::uint32_t*, 2> sums_{};  // pixel pair sums of a pair's rows
   const std::uint32_t* above_ = nullptr;  // the row above
@@ -122,14 +124,15 @@ class Yuv420Rows {
   int repeats_ = 0;  // rows in a row, up to this one, that repeat the one above
 };
 
-Yuv420Rows::Yuv420Rows(std::uint8_t* yuv, FrameSize size, const Box& box,
+Yuv420Rows::Yuv420Rows(std::uint8_t* yuv, FrameSize size, const Box& box, LumaFit fit,
                        std::vector<std::uint32_t>& room)
     : width_(static_cast<std::size_t>(size.width)),
       half_(width_ / 2),
       box_(box),
       luma_(yuv),
       cb_(luma_ + width_ * size.height),
-      cr_(cb_ + width_ * size.height / 4) {
+      cr_(cb_ + width_ * size.height / 4),
+      fit_(fit) {
   room.resize(2 * width_ + 2 * half_);
   rows_ = {room.data(), room.data() + width_};
   sums_ = {room.data() + 2 * width_, room.data() + 2 * width_ + half_};
@@ -186,6 +189,10 @@ void Yuv420Rows::Pair(int y, const std::uint32_t* bottom) {
 
 void Yuv420Rows::WriteLuma(const std::uint32_t* row, const std::uint8_t* cb, const std::uint8_t* cr,
                            std::uint8_t* luma) {
+  if (fit_ == LumaFit::Own) {
+    LumaRow(row, width_, luma);
+    return;
+  }
   LumaForChromaRow(row, cb, cr, half_, luma);
   if (width_ % 2 == 1) luma[width_ - 1] = Channel(row[width_ - 1], 16);
 }
@@ -245,7 +252,7 @@ const std::vector<std::uint8_t>& ScaledScreen::Rgb(const ShownScreen& shown) {
   return rgb_;
 }
 
-void ScaledScreen::Yuv420(const ShownScreen& shown, std::vector<std::uint8_t>& yuv) {
+void ScaledScreen::Yuv420(const ShownScreen& shown, std::vector<std::uint8_t>& yuv, LumaFit fit) {
   const Colours colours = DacColours(shown.dac);
   std::array<std::uint32_t, 256> packed;
   for (int e = 0; e < 256; ++e) {
@@ -254,7 +261,7 @@ void ScaledScreen::Yuv420(const ShownScreen& shown, std::vector<std::uint8_t>& y
   }
   yuv.resize(static_cast<std::size_t>(size_.width) * size_.height * 3 / 2);
   const Box box = Letterbox(size_.width, size_.height);
-  Yuv420Rows rows(yuv.data(), size_, box, rowRoom_);
+  Yuv420Rows rows(yuv.data(), size_, box, fit, rowRoom_);
   for (int y = 0; y < box.y; ++y) rows.Bar(y);
   scaler_.DrawRows(shown.screen, packed, size_.width, size_.height,
                    [&](int y, const std::uint32_t* pixels) {

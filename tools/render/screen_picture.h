@@ -37,6 +37,12 @@ class DisplayWatch {
 using Colours = std::array<std::array<std::uint8_t, 3>, 256>;
 Colours DacColours(const std::uint8_t* dac);
 
+// In 4:2:0 the four pixels of a 2x2 block share one colour difference sample, their mean.
+// Near a colour edge that shifts each pixel's red, green and blue. A pixel's luma is its own,
+// or fitted to take up the shift (LumaForBlockChroma), so that the edge keeps its light:
+// slower, and closer to the picture.
+enum class LumaFit { Own, ToBlockChroma };
+
 // The screen in a frame of any size, through the machines' sharp scaler: the largest 4:3
 // picture that fits, centred, black around it.
 class ScaledScreen {
@@ -47,7 +53,7 @@ class ScaledScreen {
   const std::vector<std::uint8_t>& Rgb(const ShownScreen& shown);
   // Planar 4:2:0, BT.709 colours in video range: the form an H.264 encoder takes. Into a
   // buffer of the caller's, since frames wait in a queue to be written.
-  void Yuv420(const ShownScreen& shown, std::vector<std::uint8_t>& yuv);
+  void Yuv420(const ShownScreen& shown, std::vector<std::uint8_t>& yuv, LumaFit fit);
 
  private:
   // The scaler mixes each 8-bit channel of a packed pixel alike, whatever the channels mean.
@@ -61,10 +67,7 @@ class ScaledScreen {
   std::optional<std::uint64_t> rgbVersion_;
 };
 
-// In 4:2:0 the four pixels of a 2x2 block share one colour difference sample, their mean.
-// Near a colour edge that shifts each pixel's red, green and blue; this is the luma, for a
-// pixel in packed video colours (Y, Cb, Cr from the high byte down), that takes up the
-// shift, so that the edge keeps its light.
+// The fitted luma of a pixel in packed video colours (Y, Cb, Cr from the high byte down).
 std::uint8_t LumaForBlockChroma(std::uint32_t pixel, std::int16_t blockCb, std::int16_t blockCr);
 
 // 320x200 with the DAC as palette, or scaled (not null) in RGB. Returns an error message,

@@ -25,8 +25,7 @@ std::vector<std::string> EncoderArguments(const std::string& path, const VideoEn
               std::to_string(KeyFrameInterval) + "),0)",
           // each picture refers to the one before only and is numbered in order, so that
           // repeats can go between them (and with variable-length codes, which repeats use)
-          "-x264-params", "bframes=0:ref=1:cabac=0:keyint=infinite", "-f", "h264",
-          "file:" + path};
+          "-x264-params", "bframes=0:ref=1:cabac=0:keyint=infinite", "-f", "h264", "file:" + path};
 }
 
 }  // namespace
@@ -57,7 +56,10 @@ void SegmentEncoder::Frame(const ShownScreen& shown, std::int64_t frame, bool ch
         RefreshRate);
   }
   VideoFrame encoded = encoder_->Empty();
-  scaler_.Yuv420(shown, encoded.pixels);
+  // Fitting the luma to the colour its blocks share is worth its time for a picture that
+  // stays (the 70 Hz effects change at every refresh).
+  scaler_.Yuv420(shown, encoded.pixels,
+                 work_.changes.Held(frame) ? LumaFit::ToBlockChroma : LumaFit::Own);
   encoded.pts = frame;
   encoder_->Push(std::move(encoded));
 }

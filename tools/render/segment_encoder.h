@@ -14,10 +14,10 @@
 
 struct SegmentWork {
   std::vector<Segment> segments;
-  std::vector<MusicStamp> rows;  // the song's table of rows
-  std::string folder;            // where each segment's H.264 stream goes
-  int queue = -1;                // read: the number of the next segment to take
-  int reports = -1;              // write: a SegmentReport when a segment is done
+  VideoChanges changes;  // from the first run, with the song's table of rows
+  std::string folder;    // where each segment's H.264 stream goes
+  int queue = -1;        // read: the number of the next segment to take
+  int reports = -1;      // write: a SegmentReport when a segment is done
   FrameSize size;
   ShowSpan span;
   VideoEncoding encoding;

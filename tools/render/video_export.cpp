@@ -193,7 +193,7 @@ std::string ExportVideo(const VideoJob& job,
   if (folder.Path().empty()) return "cannot make a temporary folder for the video";
   const unsigned processes = Processes();
   SegmentWork work{.segments = PlanSegments(job.changes, static_cast<int>(processes)),
-                   .rows = job.changes.rows,
+                   .changes = job.changes,
                    .folder = folder.Path(),
                    .size = job.size,
                    .span = job.span,

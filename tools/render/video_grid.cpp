@@ -10,6 +10,11 @@ std::int64_t KeyFrameFrom(std::int64_t frame) {
 
 }  // namespace
 
+bool VideoChanges::Held(std::int64_t frame) const {
+  const auto next = std::upper_bound(changed.begin(), changed.end(), frame);
+  return (next == changed.end() ? frames : *next) - frame > 1;
+}
+
 // Each segment takes a share of the changes left, smaller and smaller, so that the
 // processes run out of work close together: the last ones are short.
 std::vector<Segment> PlanSegments(const VideoChanges& changes, int processes) {

@@ -39,6 +39,8 @@ struct VideoChanges {
   std::vector<std::int64_t> changed;  // ascending
   std::int64_t frames = 0;            // all of the span's
   std::vector<MusicStamp> rows;
+  // Whether the frame's picture is still on the screen at the next refresh.
+  bool Held(std::int64_t frame) const;
 };
 
 // Every 250th frame (3.6 s) is a key frame, where a player can start or seek to, as x264
