@@ -93,9 +93,9 @@ const std::uint32_t VideoBlack = Pack(16, 128, 128);
 
 // A planar 4:2:0 frame written a row at a time, top to bottom, from pixels of packed video
 // colours (Y, Cb, Cr from the high byte down). Each colour difference sample is the rounded
-// mean of its 2x2 pixels, and their luma makes up for it; so a pair of rows is written when
-// its second row comes. An odd last row or column has no colour samples and keeps its luma.
-// A pair of rows that repeats the pair above is copied.
+// mean of its 2x2 pixels, and their luma is their own or fitted to it; so a pair of rows is
+// written when its second row comes. An odd last row or column has no colour samples and
+// keeps its luma. A pair of rows that repeats the pair above is copied.
 class Yuv420Rows {
  public:
   // room: for the writer, kept by the caller from frame to frame.
