@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/render/luma_fit.h"
 #include "tools/render/screen_picture.h"
 
 namespace {
@@ -228,6 +229,33 @@ TEST(RenderFramesTest, VideoFramesAreThePlainFramesByteForByte) {
             << "screen " << version << ": first differs at byte " << differ.first - yuv.begin()
             << " of " << yuv.size();
       }
+    }
+  }
+}
+
+// The fit runs eight blocks at a time where it can: it is the one-pixel formula for every
+// luma with every block colour (the clipping edges and the extremes that no picture reaches
+// included), with or without a second row, and for every count of blocks left over.
+TEST(RenderFramesTest, FittedLumaIsTheOnePixelFormulaForAnyBytes) {
+  std::uint32_t seed = 5;
+  const auto next = [&seed] { return (seed = seed * 1664525 + 1013904223) >> 24; };
+  std::vector<std::uint32_t> top(256), bottom(256);
+  std::vector<std::uint8_t> topLuma(256), bottomLuma(256);
+  for (std::uint32_t colour = 0; colour < 0x10000; ++colour) {
+    const std::size_t blocks = colour % 8 == 0 ? 128 : colour % 31;
+    const bool two = colour % 3 != 0;
+    const std::vector<std::uint8_t> cb(blocks, colour >> 8), cr(blocks, colour & 0xFF);
+    for (std::uint32_t luma = 0; luma < 2 * blocks; ++luma) {
+      top[luma] = luma << 16 | next() << 8 | next();
+      bottom[luma] = (255 - luma) << 16 | next() << 8 | next();
+    }
+    std::fill(bottomLuma.begin(), bottomLuma.end(), 7);
+    FitLumaToBlockChroma(top.data(), two ? bottom.data() : nullptr, cb.data(), cr.data(), blocks,
+                         topLuma.data(), bottomLuma.data());
+    for (std::size_t x = 0; x < 2 * blocks; ++x) {
+      ASSERT_EQ(topLuma[x], LumaForBlockChroma(top[x], cb[0], cr[0])) << colour << " " << x;
+      ASSERT_EQ(bottomLuma[x], two ? LumaForBlockChroma(bottom[x], cb[0], cr[0]) : 7)
+          << colour << " " << x;
     }
   }
 }

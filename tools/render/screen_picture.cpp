@@ -6,6 +6,7 @@
 
 #include "platform/dac_colour.h"
 #include "tools/png/png_io.h"
+#include "tools/render/luma_fit.h"
 
 namespace {
 
@@ -52,42 +53,6 @@ void ChromaRow(const std::uint32_t* top, const std::uint32_t* bottom, std::size_
   }
 }
 
-// Whether luma with a block's colour difference decodes to red, green and blue that may
-// clip: within a unit of 0 or 255 counts, for the rounding of these sums (in 32nds, in 16
-// bits).
-bool Clips(std::int16_t luma, std::int16_t b, std::int16_t r) {
-  const auto y = static_cast<std::int16_t>(37 * (luma - 16) + 16);
-  const auto out = [](int channel) { return channel < 32 || channel > 255 * 32 - 32; };
-  return out(y + 57 * r) || out(y - 7 * b - 17 * r) || out(y + 68 * b);
-}
-
-// A pixel's luma, shown with its block's colour difference, moves by the mean over R, G and
-// B of what the shared Cb and Cr move them (in BT.709, 0.5437 and 0.3607 units of luma per
-// unit, here out of 64): the least squared error, unclipped. Clipping only brings a channel
-// nearer, so the pixel is never further from its colour than with its own luma, unless its
-// own luma clips (nearer still): then it keeps it. In 16 bits, so that the loop over a row
-// runs eight pixels at a time.
-std::uint8_t BlockLuma(std::uint32_t pixel, std::int16_t blockCb, std::int16_t blockCr) {
-  const auto own = static_cast<std::int16_t>(pixel >> 16 & 0xFF);
-  const auto cb = static_cast<std::int16_t>(pixel >> 8 & 0xFF);
-  const auto cr = static_cast<std::int16_t>(pixel & 0xFF);
-  const auto moved =
-      static_cast<std::int16_t>((35 * (blockCb - cb) + 23 * (blockCr - cr) + 32) >> 6);
-  const auto fitted = static_cast<std::int16_t>(std::clamp<int>(own - moved, 0, 255));
-  const auto b = static_cast<std::int16_t>(blockCb - 128);
-  const auto r = static_cast<std::int16_t>(blockCr - 128);
-  return static_cast<std::uint8_t>(Clips(own, b, r) ? own : fitted);
-}
-
-// A row of pixels: the pairs share a block's colour difference.
-void LumaForChromaRow(const std::uint32_t* pixels, const std::uint8_t* cb, const std::uint8_t* cr,
-                      std::size_t pairs, std::uint8_t* luma) {
-  for (std::size_t k = 0; k < pairs; ++k) {
-    luma[2 * k] = BlockLuma(pixels[2 * k], cb[k], cr[k]);
-    luma[2 * k + 1] = BlockLuma(pixels[2 * k + 1], cb[k], cr[k]);
-  }
-}
-
 // Video black.
 const std::uint32_t VideoBlack = Pack(16, 128, 128);
 
@@ -109,7 +74,8 @@ class Yuv420Rows {
  private:
   void Row(int y, const std::uint32_t* boxPixels, bool repeatsAbove);
   void Pair(int y, const std::uint32_t* bottom);
-  void WriteLuma(const std::uint32_t* row, const std::uint8_t* cb, const std::uint8_t* cr,
+  // The luma of the pair's rows; `second` null when it is the first row again.
+  void WriteLuma(const std::uint32_t* second, const std::uint8_t* cb, const std::uint8_t* cr,
                  std::uint8_t* luma);
 
   std::size_t width_, half_;
@@ -176,25 +142,28 @@ void Yuv420Rows::Pair(int y, const std::uint32_t* bottom) {
     std::memcpy(cr, cr - half_, half_);
     return;
   }
+  // A pair of equal rows has its luma written once.
+  const std::uint32_t* second = bottom != top_ ? bottom : nullptr;
   PairSumsRow(top_, half_, sums_[0]);
-  if (bottom != top_) PairSumsRow(bottom, half_, sums_[1]);
-  ChromaRow(sums_[0], bottom != top_ ? sums_[1] : sums_[0], half_, cb, cr);
-  WriteLuma(top_, cb, cr, luma);
-  if (bottom == top_) {
-    std::memcpy(luma + width_, luma, width_);
-  } else {
-    WriteLuma(bottom, cb, cr, luma + width_);
-  }
+  if (second != nullptr) PairSumsRow(second, half_, sums_[1]);
+  ChromaRow(sums_[0], second != nullptr ? sums_[1] : sums_[0], half_, cb, cr);
+  WriteLuma(second, cb, cr, luma);
+  if (second == nullptr) std::memcpy(luma + width_, luma, width_);
 }
 
-void Yuv420Rows::WriteLuma(const std::uint32_t* row, const std::uint8_t* cb, const std::uint8_t* cr,
-                           std::uint8_t* luma) {
+void Yuv420Rows::WriteLuma(const std::uint32_t* second, const std::uint8_t* cb,
+                           const std::uint8_t* cr, std::uint8_t* luma) {
+  std::uint8_t* secondLuma = luma + width_;
   if (fit_ == LumaFit::Own) {
-    LumaRow(row, width_, luma);
+    LumaRow(top_, width_, luma);
+    if (second != nullptr) LumaRow(second, width_, secondLuma);
     return;
   }
-  LumaForChromaRow(row, cb, cr, half_, luma);
-  if (width_ % 2 == 1) luma[width_ - 1] = Channel(row[width_ - 1], 16);
+  FitLumaToBlockChroma(top_, second, cb, cr, half_, luma, secondLuma);
+  if (width_ % 2 == 1) {
+    luma[width_ - 1] = Channel(top_[width_ - 1], 16);
+    if (second != nullptr) secondLuma[width_ - 1] = Channel(second[width_ - 1], 16);
+  }
 }
 
 // An odd last row waits for no pair.
@@ -205,10 +174,6 @@ void Yuv420Rows::Finish(int height) {
 }
 
 }  // namespace
-
-std::uint8_t LumaForBlockChroma(std::uint32_t pixel, std::int16_t blockCb, std::int16_t blockCr) {
-  return BlockLuma(pixel, blockCb, blockCr);
-}
 
 ShownScreen DisplayWatch::Look(const VirtualPlatform& machine) {
   const std::uint8_t* screen = machine.ScreenFrame().data();

@@ -37,10 +37,8 @@ class DisplayWatch {
 using Colours = std::array<std::array<std::uint8_t, 3>, 256>;
 Colours DacColours(const std::uint8_t* dac);
 
-// In 4:2:0 the four pixels of a 2x2 block share one colour difference sample, their mean.
-// Near a colour edge that shifts each pixel's red, green and blue. A pixel's luma is its own,
-// or fitted to take up the shift (LumaForBlockChroma), so that the edge keeps its light:
-// slower, and closer to the picture.
+// A pixel's luma in a 4:2:0 frame: its own, or fitted to the colour its block shares
+// (luma_fit.h): slower, and closer to the picture.
 enum class LumaFit { Own, ToBlockChroma };
 
 // The screen in a frame of any size, through the machines' sharp scaler: the largest 4:3
@@ -66,9 +64,6 @@ class ScaledScreen {
   std::vector<std::uint32_t> rowRoom_;
   std::optional<std::uint64_t> rgbVersion_;
 };
-
-// The fitted luma of a pixel in packed video colours (Y, Cb, Cr from the high byte down).
-std::uint8_t LumaForBlockChroma(std::uint32_t pixel, std::int16_t blockCb, std::int16_t blockCr);
 
 // 320x200 with the DAC as palette, or scaled (not null) in RGB. Returns an error message,
 // empty on success.
