@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) : name_(argv.at
   }
   // Fewer, larger writes: frames are megabytes.
   fcntl(pipeEnds[1], F_SETPIPE_SZ, 1 << 20);
+  if (const int capacity = fcntl(pipeEnds[1], F_GETPIPE_SZ); capacity > 0) capacity_ = capacity;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
@@ -42,10 +44,11 @@ ChildProcess::~ChildProcess() {
   Finish();
 }
 
-bool ChildProcess::Write(const void* data, std::size_t bytes) {
+template <class Put>
+bool ChildProcess::Send(const void* data, std::size_t bytes, Put put) {
   const auto* p = static_cast<const char*>(data);
   while (bytes > 0 && input_ >= 0) {
-    const ssize_t n = write(input_, p, bytes);
+    const ssize_t n = put(p, bytes);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       error = name_ + " stopped reading";
@@ -57,6 +60,17 @@ bool ChildProcess::Write(const void* data, std::size_t bytes) {
     bytes -= static_cast<std::size_t>(n);
   }
   return input_ >= 0;
+}
+
+bool ChildProcess::Write(const void* data, std::size_t bytes) {
+  return Send(data, bytes, [this](const char* p, std::size_t n) { return write(input_, p, n); });
+}
+
+bool ChildProcess::Lend(const void* data, std::size_t bytes) {
+  return Send(data, bytes, [this](const char* p, std::size_t n) {
+    const iovec piece{const_cast<char*>(p), n};
+    return vmsplice(input_, &piece, 1, 0);
+  });
 }
 
 bool ChildProcess::Finish() {

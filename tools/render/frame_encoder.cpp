@@ -1,5 +1,7 @@
 #include "tools/render/frame_encoder.h"
 
+#include <utility>
+
 namespace {
 
 // Frames made ahead of the one ffmpeg is reading; each holds a whole frame.
@@ -9,8 +11,8 @@ constexpr std::size_t QueuedFrames = 4;
 
 FrameEncoder::FrameEncoder(const std::vector<std::string>& ffmpeg, FrameSize size, int rate)
     : nut_("I420", size.width, size.height, rate),
-      ffmpeg_(std::make_unique<ChildProcess>(ffmpeg)),
       queue_(QueuedFrames),
+      ffmpeg_(std::make_unique<ChildProcess>(ffmpeg)),
       writer_([this] { WriteFrames(); }) {}
 
 FrameEncoder::~FrameEncoder() {
@@ -36,17 +38,29 @@ void FrameEncoder::WriteFrames() {
   const std::vector<std::uint8_t> header = nut_.Header();
   bool writing = ffmpeg_->Write(header.data(), header.size());
   if (!writing) Fail(ffmpeg_->error);
+  // A frame whose pages the pipe may still hold: they are all read once a whole frame as
+  // large as the pipe has gone in after them.
+  std::optional<VideoFrame> lent;
   while (std::optional<VideoFrame> frame = queue_.Pop()) {
+    const bool lend = frame->pixels.size() >= ffmpeg_->Capacity();
     if (writing) {
       const std::vector<std::uint8_t> frameHeader =
           nut_.FrameHeader(frame->pts, frame->pixels.size(), true);
       writing = ffmpeg_->Write(frameHeader.data(), frameHeader.size()) &&
-                ffmpeg_->Write(frame->pixels.data(), frame->pixels.size());
+                (lend ? ffmpeg_->Lend(frame->pixels.data(), frame->pixels.size())
+                      : ffmpeg_->Write(frame->pixels.data(), frame->pixels.size()));
       if (!writing) Fail(ffmpeg_->error);
     }
     // After a failure the frames are still taken, so that the maker never waits.
-    queue_.Recycle(std::move(*frame));
+    if (lent) queue_.Recycle(std::move(*std::exchange(lent, std::nullopt)));
+    if (lend) {
+      lent = std::move(frame);
+    } else {
+      queue_.Recycle(std::move(*frame));
+    }
   }
+  // Kept by the queue, which outlives ffmpeg.
+  if (lent) queue_.Recycle(std::move(*lent));
 }
 
 void FrameEncoder::Fail(const std::string& why) {

@@ -34,8 +34,8 @@ class FrameEncoder {
   void Fail(const std::string& why);
 
   NutStream nut_;
+  FrameQueue queue_;  // before ffmpeg: the pipe may hold its frames' pages until ffmpeg ends
   std::unique_ptr<ChildProcess> ffmpeg_;
-  FrameQueue queue_;
   mutable std::mutex errorMutex_;
   std::string error_;
   std::thread writer_;  // last: it starts at once and uses all of the above
