@@ -68,6 +68,32 @@ void FitSixteen(const std::uint32_t* pixels, const BlockTerms& left, const Block
                    _mm_packus_epi16(Fit(pixels, left), Fit(pixels + 8, right)));
 }
 
+// Sixteen pixels' own luma.
+void OwnSixteen(const std::uint32_t* pixels, std::uint8_t* luma) {
+  const auto own = [pixels](int at) {
+    return _mm_packs_epi32(
+        _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at)), 16),
+        _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at + 4)), 16));
+  };
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(luma), _mm_packus_epi16(own(0), own(8)));
+}
+
+// Whether each of eight blocks is of one colour, its pixels the same in both rows: then
+// their luma is their own. Most of a still picture's blocks are.
+bool OneColourEach(const std::uint32_t* top, const std::uint32_t* bottom) {
+  __m128i same = _mm_set1_epi32(-1);
+  for (int at = 0; at < 16; at += 4) {
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + at));
+    same = _mm_and_si128(same, _mm_cmpeq_epi32(pixels, _mm_shuffle_epi32(pixels, 0xB1)));
+    if (bottom != nullptr) {
+      same = _mm_and_si128(
+          same,
+          _mm_cmpeq_epi32(pixels, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + at))));
+    }
+  }
+  return _mm_movemask_epi8(same) == 0xFFFF;
+}
+
 // Eight blocks at a time; returns how many blocks are done.
 std::size_t FitEightBlocksAtATime(const std::uint32_t* top, const std::uint32_t* bottom,
                                   const std::uint8_t* cb, const std::uint8_t* cr,
@@ -75,14 +101,21 @@ std::size_t FitEightBlocksAtATime(const std::uint32_t* top, const std::uint32_t*
                                   std::uint8_t* bottomLuma) {
   std::size_t k = 0;
   for (; k + 8 <= blocks; k += 8) {
+    const std::uint32_t* first = top + 2 * k;
+    const std::uint32_t* second = bottom != nullptr ? bottom + 2 * k : nullptr;
+    if (OneColourEach(first, second)) {
+      OwnSixteen(first, topLuma + 2 * k);
+      if (second != nullptr) OwnSixteen(first, bottomLuma + 2 * k);
+      continue;
+    }
     const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + k)),
                                         _mm_setzero_si128());
     const __m128i r = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr + k)),
                                         _mm_setzero_si128());
     const BlockTerms left = Terms(_mm_unpacklo_epi16(b, b), _mm_unpacklo_epi16(r, r));
     const BlockTerms right = Terms(_mm_unpackhi_epi16(b, b), _mm_unpackhi_epi16(r, r));
-    FitSixteen(top + 2 * k, left, right, topLuma + 2 * k);
-    if (bottom != nullptr) FitSixteen(bottom + 2 * k, left, right, bottomLuma + 2 * k);
+    FitSixteen(first, left, right, topLuma + 2 * k);
+    if (second != nullptr) FitSixteen(second, left, right, bottomLuma + 2 * k);
   }
   return k;
 }
