@@ -2,7 +2,7 @@
 // In 4:2:0 the four pixels of a 2x2 block share one colour difference sample, their mean.
 // Near a colour edge that shifts each pixel's red, green and blue; the pixel's luma can take
 // up the shift, so that the edge keeps its light. Pixels are packed video colours: Y, Cb, Cr
-// from the high byte down.
+// in the low three bytes, from the high byte down; the top byte is zero.
 
 #include <cstddef>
 #include <cstdint>
