@@ -1,7 +1,5 @@
 #include "tools/render/frame_encoder.h"
 
-#include <utility>
-
 namespace {
 
 // Frames made ahead of the one ffmpeg is reading; each holds a whole frame.
@@ -52,7 +50,8 @@ void FrameEncoder::WriteFrames() {
       if (!writing) Fail(ffmpeg_->error);
     }
     // After a failure the frames are still taken, so that the maker never waits.
-    if (lent) queue_.Recycle(std::move(*std::exchange(lent, std::nullopt)));
+    if (lent) queue_.Recycle(std::move(*lent));
+    lent.reset();
     if (lend) {
       lent = std::move(frame);
     } else {
