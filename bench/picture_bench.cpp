@@ -10,7 +10,7 @@
 
 #include "picture/picture_file.h"
 #include "picture/picture_format.h"
-#include "platform/virtual_platform.h"
+#include "platform/native/virtual_platform.h"
 #include "tools/picture/encoder.h"
 
 namespace {
@@ -63,6 +63,5 @@ void BM_DecodePicture(benchmark::State& state) {
                  " bytes a picture");
 }
 BENCHMARK(BM_DecodePicture)->DenseRange(0, 9);
-
 
 }  // namespace

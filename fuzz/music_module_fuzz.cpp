@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/module_player.h"
 #include "platform/music_kit.h"
+#include "platform/native/module_player.h"
 #include "platform/on_demand_output.h"
 #include "platform/program_exit.h"
 

@@ -10,7 +10,7 @@
 
 #include "gfx/buffers.h"
 #include "picture/picture_file.h"
-#include "platform/virtual_platform.h"
+#include "platform/native/virtual_platform.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/command_line.h"
-#include "platform/live_platform.h"
+#include "platform/native/live_platform.h"
 #include "show/show.h"
 #include "tools/icon/window_icon.h"
 

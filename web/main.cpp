@@ -10,7 +10,7 @@
 
 #include "platform/music_kit.h"
 #include "platform/row_table_song.h"
-#include "platform/web_platform.h"
+#include "platform/web/web_platform.h"
 #include "show/show.h"
 
 namespace {

@@ -1,7 +1,7 @@
 'use strict';
 // The page around the show: the canvas and the console, the keys as set-1 scan codes, the
 // soundtrack and the clock it gives, the start moment from the address, and the hooks
-// the tests use. The web machine (platform/web_platform.cpp) calls DemoPage.
+// the tests use. The web machine (platform/web/web_platform.cpp) calls DemoPage.
 
 // Set-1 make codes from 0x01 up, by the key's place on a PC keyboard ('' for none).
 const PlainKeys = [

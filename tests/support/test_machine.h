@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/native/virtual_platform.h"
 #include "platform/program_exit.h"
-#include "platform/virtual_platform.h"
 #include "tools/s3m/s3m_writer.h"
 
 class TestMachine : public ::testing::Test {

@@ -19,8 +19,8 @@
 #include "picture/picture_format.h"
 #include "platform/command_line.h"
 #include "platform/dac_colour.h"
+#include "platform/native/virtual_platform.h"
 #include "platform/program_exit.h"
-#include "platform/virtual_platform.h"
 #include "tools/picture/encoder.h"
 #include "tools/png/png_io.h"
 

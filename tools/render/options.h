@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/virtual_platform.h"
+#include "platform/native/virtual_platform.h"
 #include "tools/render/screen_picture.h"
 #include "tools/render/show_span.h"
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/virtual_platform.h"
+#include "platform/native/virtual_platform.h"
 
 class Progress {
  public:

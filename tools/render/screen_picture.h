@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sharp_scaler.h"
-#include "platform/virtual_platform.h"
+#include "platform/native/sharp_scaler.h"
+#include "platform/native/virtual_platform.h"
 
 inline constexpr int ScreenWidth = 320, ScreenHeight = 200;
 

@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "platform/virtual_platform.h"
+#include "platform/native/virtual_platform.h"
 
 struct ShowSpan {
   Ticks from = 0;

@@ -5,7 +5,7 @@
 #include <bit>
 #include <vector>
 
-#include "platform/module_player.h"
+#include "platform/native/module_player.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/scan_codes.h"
+#include "platform/native/scan_codes.h"
 
 #include <array>
 #include <utility>

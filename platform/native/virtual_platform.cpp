@@ -1,4 +1,4 @@
-#include "platform/virtual_platform.h"
+#include "platform/native/virtual_platform.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/sdl_audio_output.h"
+#include "platform/native/sdl_audio_output.h"
 
 #include <SDL.h>
 
@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/quiet_stderr.h"
+#include "platform/native/quiet_stderr.h"
 #include "platform/song.h"
 #include "platform/timing_log.h"
 

@@ -1,4 +1,4 @@
-#include "platform/module_player.h"
+#include "platform/native/module_player.h"
 
 #include <algorithm>
 #include <libopenmpt/libopenmpt.hpp>

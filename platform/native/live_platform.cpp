@@ -1,4 +1,4 @@
-#include "platform/live_platform.h"
+#include "platform/native/live_platform.h"
 
 #include <SDL.h>
 #include <unistd.h>
@@ -14,14 +14,14 @@
 
 #include "platform/console_lines.h"
 #include "platform/dac_colour.h"
-#include "platform/module_player.h"
+#include "platform/native/module_player.h"
+#include "platform/native/quiet_stderr.h"
+#include "platform/native/scan_codes.h"
+#include "platform/native/sdl_audio_output.h"
+#include "platform/native/sharp_scaler.h"
 #include "platform/on_demand_output.h"
 #include "platform/platform_base.h"
 #include "platform/program_exit.h"
-#include "platform/quiet_stderr.h"
-#include "platform/scan_codes.h"
-#include "platform/sdl_audio_output.h"
-#include "platform/sharp_scaler.h"
 #include "platform/timing_log.h"
 
 namespace {

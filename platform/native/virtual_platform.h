@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/console_lines.h"
-#include "platform/module_player.h"
+#include "platform/native/module_player.h"
 #include "platform/platform_base.h"
 #include "platform/show_clock.h"
 

@@ -1,4 +1,4 @@
-#include "platform/sharp_scaler.h"
+#include "platform/native/sharp_scaler.h"
 
 #include <algorithm>
 #include <cstring>
