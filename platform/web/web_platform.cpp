@@ -55,7 +55,8 @@ WebPlatform::WebPlatform(WebStart start, std::vector<MusicStamp> rows)
                        [rows = std::move(rows)](const std::vector<std::uint8_t>&) {
                          return std::make_unique<RowTableSong>(rows);
                        })),
-      start_(start) {}
+      start_(start),
+      catchUp_(start.at) {}
 
 // The music kit is closed while the clock it reads is still here.
 WebPlatform::~WebPlatform() {
@@ -63,6 +64,7 @@ WebPlatform::~WebPlatform() {
 }
 
 Ticks WebPlatform::Now() {
+  if (!catchUp_.Live()) return catchUp_.Now();
   if (live_) now_ = std::max(now_, static_cast<Ticks>(std::llround(PageClock() * TicksPerSecond)));
   return now_;
 }
@@ -115,15 +117,17 @@ void WebPlatform::IdleUntilMusicMoves() {
 
 void WebPlatform::Reach(Ticks to) {
   reached_ = to;
-  if (!live_) {
-    if (to <= start_.at) {
-      now_ = to;
+  switch (catchUp_.Wait(to)) {
+    case CatchUp::Step::Jumped:
       Breathe();
       return;
-    }
-    now_ = std::max(now_, start_.at);
-    if (start_.still) ShowStill();
-    GoLive();
+    case CatchUp::Step::GoesLive:
+      now_ = catchUp_.Now();
+      if (start_.still) ShowStill();
+      GoLive();
+      break;
+    case CatchUp::Step::Live:
+      break;
   }
   if (TakeChange()) Present();
   for (Ticks now; (now = Now()) < to;) {

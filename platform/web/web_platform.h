@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/catch_up.h"
 #include "platform/console_lines.h"
 #include "platform/platform_base.h"
 #include "platform/show_clock.h"
@@ -48,6 +49,7 @@ class WebPlatform : public PlatformBase {
   void Breathe();
 
   WebStart start_;
+  CatchUp catchUp_;
   Ticks now_ = 0;
   Ticks reached_ = 0;  // where the last wait was to end
   Ticks frameShownAt_ = 0;
