@@ -1,8 +1,11 @@
-// The indices and palette of an 8-bit palette PNG, as demo-render writes its pictures.
+// PNGs of 8-bit channels: the palette pictures demo-render writes at 320x200, and the RGB
+// or RGBA pictures of its scaled stills and of the browser's screenshots.
 import zlib from 'node:zlib';
 
-export function readPalettePng(bytes) {
-  let width = 0, height = 0, palette = null;
+const Kinds = {3: {name: 'palette', bytes: 1}, 2: {name: 'rgb', bytes: 3}, 6: {name: 'rgba', bytes: 4}};
+
+function decode(bytes) {
+  let width = 0, height = 0, kind = null, palette = null;
   const data = [];
   for (let at = 8; at < bytes.length;) {
     const length = bytes.readUInt32BE(at);
@@ -11,7 +14,8 @@ export function readPalettePng(bytes) {
     if (type === 'IHDR') {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[9] !== 3 || body[12] !== 0) throw new Error('not 8-bit palette');
+      kind = Kinds[body[9]];
+      if (body[8] !== 8 || !kind || body[12] !== 0) throw new Error('not 8-bit palette, RGB or RGBA');
     } else if (type === 'PLTE') {
       palette = Array.from(body);
     } else if (type === 'IDAT') {
@@ -19,19 +23,25 @@ export function readPalettePng(bytes) {
     }
     at += 12 + length;
   }
-  const raw = zlib.inflateSync(Buffer.concat(data));
-  const indices = new Uint8Array(width * height);
+  return {width, height, kind: kind.name, palette,
+          samples: unfilterRows(zlib.inflateSync(Buffer.concat(data)), width * kind.bytes, height, kind.bytes)};
+}
+
+// Each row's filter undone; `step`: the bytes of a pixel, the distance to the one on the left.
+function unfilterRows(raw, rowBytes, height, step) {
+  const out = new Uint8Array(rowBytes * height);
   for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (width + 1)];
-    const row = raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1));
-    for (let x = 0; x < width; ++x) {
-      const a = x > 0 ? indices[y * width + x - 1] : 0;
-      const b = y > 0 ? indices[(y - 1) * width + x] : 0;
-      const c = x > 0 && y > 0 ? indices[(y - 1) * width + x - 1] : 0;
-      indices[y * width + x] = (row[x] + unfilter(filter, a, b, c)) & 255;
+    const filter = raw[y * (rowBytes + 1)];
+    const row = raw.subarray(y * (rowBytes + 1) + 1, (y + 1) * (rowBytes + 1));
+    for (let x = 0; x < rowBytes; ++x) {
+      const at = y * rowBytes + x;
+      const a = x >= step ? out[at - step] : 0;
+      const b = y > 0 ? out[at - rowBytes] : 0;
+      const c = x >= step && y > 0 ? out[at - rowBytes - step] : 0;
+      out[at] = (row[x] + unfilter(filter, a, b, c)) & 255;
     }
   }
-  return {width, height, indices, palette};
+  return out;
 }
 
 function unfilter(filter, a, b, c) {
@@ -46,4 +56,20 @@ function unfilter(filter, a, b, c) {
     }
     default: throw new Error(`bad PNG filter ${filter}`);
   }
+}
+
+export function readPalettePng(bytes) {
+  const {width, height, kind, palette, samples} = decode(bytes);
+  if (kind !== 'palette') throw new Error('not 8-bit palette');
+  return {width, height, indices: samples, palette};
+}
+
+// The pixels as RGB bytes, any alpha dropped.
+export function readRgbPng(bytes) {
+  const {width, height, kind, samples} = decode(bytes);
+  if (kind === 'rgb') return {width, height, rgb: samples};
+  if (kind !== 'rgba') throw new Error('not 8-bit RGB or RGBA');
+  const rgb = new Uint8Array(width * height * 3);
+  for (let i = 0; i < width * height; ++i) rgb.set(samples.subarray(4 * i, 4 * i + 3), 3 * i);
+  return {width, height, rgb};
 }

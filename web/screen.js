@@ -1,0 +1,279 @@
+// The show's picture on the page's canvas, drawn as the native window draws it: the
+// 320x200 indices looked up in the DAC, in the largest 4:3 box centred on black bars, every
+// output pixel its one source pixel but those a source edge passes through, which mix the
+// two neighbours by how much of each they cover (in 1/256ths, each step rounded down as
+// the native scaler rounds). The GPU does the lookup and the scaling; a 2D canvas stands in
+// where WebGL is missing.
+
+const Width = 320, Height = 200;
+
+// The largest 4:3 box centred in a width x height area.
+function letterbox(width, height) {
+  let w = width, h = Math.floor(width * 3 / 4);
+  if (h > height) {
+    h = height;
+    w = Math.floor(height * 4 / 3);
+  }
+  return {x: Math.floor((width - w) / 2), y: Math.floor((height - h) / 2), width: w, height: h};
+}
+
+// For each of `length` output pixels: the source pixel it starts on and the share of it,
+// out of 256, the rest going to the next one. Output pixel i covers source
+// [i * n / length, (i + 1) * n / length).
+function taps(sourceLength, length) {
+  const first = new Uint16Array(length), weight = new Uint16Array(length);
+  for (let i = 0; i < length; ++i) {
+    const begin = Math.floor(256 * i * sourceLength / length);
+    const end = Math.floor(256 * (i + 1) * sourceLength / length);
+    const start = Math.min(Math.floor(begin / 256), sourceLength - 1);
+    const edge = (start + 1) * 256;
+    if (length < sourceLength || end <= edge || start + 1 >= sourceLength) {
+      first[i] = Math.min(Math.floor((begin + end) / 512), sourceLength - 1);
+      weight[i] = 256;
+    } else {
+      // A share of none is the next pixel alone.
+      const share = Math.floor((edge - begin) * 256 / (end - begin));
+      first[i] = share === 0 ? start + 1 : start;
+      weight[i] = share === 0 ? 256 : share;
+    }
+  }
+  return {first, weight};
+}
+
+// DAC level v shown as v * 255 / 63, rounded.
+const levelToByte = (level) => Math.floor(((level & 63) * 255 + 31) / 63);
+
+const VertexShader = `
+attribute vec2 corner;
+void main() { gl_Position = vec4(corner, 0.0, 1.0); }`;
+
+// Every value read back to the integer it was stored as; every division nudged off the
+// integer below, so that a reciprocal's error never rounds down a whole quotient.
+const FragmentShader = `
+precision highp float;
+uniform sampler2D indices, dac, columns, rows;
+uniform vec4 box;  // left, top (from the canvas's top), width, height
+uniform float canvasHeight;
+float byte(float stored) { return floor(stored * 255.0 + 0.5); }
+vec3 colour(float x, float y) {
+  float index = byte(texture2D(indices, vec2((x + 0.5) / 320.0, (y + 0.5) / 200.0)).r);
+  vec3 level = mod(floor(texture2D(dac, vec2((index + 0.5) / 256.0, 0.5)).rgb * 255.0 + 0.5), 64.0);
+  return floor((level * 255.0 + 31.5) / 63.0);
+}
+vec2 tap(sampler2D taps, float at, float lines) {
+  float i = floor(at);
+  vec4 t = texture2D(taps, vec2((mod(i, 256.0) + 0.5) / 256.0, (floor(i / 256.0) + 0.5) / lines));
+  return vec2(byte(t.r) + 256.0 * byte(t.g), 256.0 - byte(t.b));
+}
+vec3 mix256(vec3 a, vec3 b, float w) { return floor((a * w + b * (256.0 - w) + 0.5) / 256.0); }
+vec3 across(vec2 column, float y) {
+  return mix256(colour(column.x, y), colour(column.x + 1.0, y), column.y);
+}
+void main() {
+  vec2 column = tap(columns, gl_FragCoord.x - box.x, ceil(box.z / 256.0));
+  vec2 row = tap(rows, canvasHeight - gl_FragCoord.y - box.y, ceil(box.w / 256.0));
+  vec3 shown = mix256(across(column, row.x), across(column, row.x + 1.0), row.y);
+  gl_FragColor = vec4(shown / 255.0, 1.0);
+}`;
+
+function compile(gl, type, text) {
+  const shader = gl.createShader(type);
+  gl.shaderSource(shader, text);
+  gl.compileShader(shader);
+  if (!gl.getShaderParameter(shader, gl.COMPILE_STATUS)) throw new Error(gl.getShaderInfoLog(shader));
+  return shader;
+}
+
+// A texture of bytes read back exactly: no filtering, no wrapping.
+function byteTexture(gl, unit) {
+  const texture = gl.createTexture();
+  gl.activeTexture(gl.TEXTURE0 + unit);
+  gl.bindTexture(gl.TEXTURE_2D, texture);
+  for (const [name, value] of [[gl.TEXTURE_MIN_FILTER, gl.NEAREST], [gl.TEXTURE_MAG_FILTER, gl.NEAREST],
+                               [gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE], [gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE]]) {
+    gl.texParameteri(gl.TEXTURE_2D, name, value);
+  }
+  return texture;
+}
+
+// The taps as a texture 256 wide, a line after another: the first pixel's low and high
+// byte, and 256 less its share.
+const TapsAcross = 256;
+function tapBytes({first, weight}) {
+  const bytes = new Uint8Array(4 * TapsAcross * Math.ceil(first.length / TapsAcross));
+  for (let i = 0; i < first.length; ++i) {
+    bytes.set([first[i] & 255, first[i] >> 8, 256 - weight[i], 0], 4 * i);
+  }
+  return bytes;
+}
+
+// The WebGL painter, or null where WebGL is missing.
+function glPainter(canvas) {
+  const gl = canvas.getContext('webgl', {alpha: false, antialias: false, depth: false,
+                                         stencil: false, preserveDrawingBuffer: false});
+  if (gl === null) return null;
+  let program, uniforms, sizedFor = null;
+  const setUp = () => {
+    program = gl.createProgram();
+    gl.attachShader(program, compile(gl, gl.VERTEX_SHADER, VertexShader));
+    gl.attachShader(program, compile(gl, gl.FRAGMENT_SHADER, FragmentShader));
+    gl.linkProgram(program);
+    if (!gl.getProgramParameter(program, gl.LINK_STATUS)) throw new Error(gl.getProgramInfoLog(program));
+    gl.useProgram(program);
+    gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+    const corner = gl.getAttribLocation(program, 'corner');
+    gl.enableVertexAttribArray(corner);
+    gl.vertexAttribPointer(corner, 2, gl.FLOAT, false, 0, 0);
+    gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
+    ['indices', 'dac', 'columns', 'rows'].forEach((name, unit) => {
+      byteTexture(gl, unit);
+      gl.uniform1i(gl.getUniformLocation(program, name), unit);
+    });
+    gl.activeTexture(gl.TEXTURE0);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.LUMINANCE, Width, Height, 0, gl.LUMINANCE, gl.UNSIGNED_BYTE, null);
+    gl.activeTexture(gl.TEXTURE1);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGB, 256, 1, 0, gl.RGB, gl.UNSIGNED_BYTE, null);
+    uniforms = {box: gl.getUniformLocation(program, 'box'),
+                canvasHeight: gl.getUniformLocation(program, 'canvasHeight')};
+    sizedFor = null;
+  };
+  setUp();
+  const sizeFor = (box) => {
+    if (sizedFor?.width === box.width && sizedFor?.height === box.height) return;
+    [[2, Width, box.width], [3, Height, box.height]].forEach(([unit, source, length]) => {
+      gl.activeTexture(gl.TEXTURE0 + unit);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, TapsAcross, Math.ceil(length / TapsAcross), 0,
+                    gl.RGBA, gl.UNSIGNED_BYTE, tapBytes(taps(source, length)));
+    });
+    sizedFor = box;
+  };
+  canvas.addEventListener('webglcontextlost', (event) => event.preventDefault());
+  canvas.addEventListener('webglcontextrestored', setUp);
+  return {
+    draw(frame, width, height) {
+      if (gl.isContextLost()) return;
+      gl.viewport(0, 0, width, height);
+      gl.clearColor(0, 0, 0, 1);
+      gl.clear(gl.COLOR_BUFFER_BIT);
+      const box = letterbox(width, height);
+      if (frame === null || box.width <= 0 || box.height <= 0) return;
+      sizeFor(box);
+      gl.activeTexture(gl.TEXTURE0);
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, Width, Height, gl.LUMINANCE, gl.UNSIGNED_BYTE, frame.indices);
+      gl.activeTexture(gl.TEXTURE1);
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 256, 1, gl.RGB, gl.UNSIGNED_BYTE, frame.dac);
+      gl.uniform4f(uniforms.box, box.x, box.y, box.width, box.height);
+      gl.uniform1f(uniforms.canvasHeight, height);
+      gl.viewport(box.x, height - box.y - box.height, box.width, box.height);
+      gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+    },
+  };
+}
+
+// Per 8-bit channel of two pixels: a * w / 256 + b * (256 - w) / 256, rounded down.
+function mixPixels(a, b, w) {
+  const v = 256 - w;
+  const rb = ((a & 0x00FF00FF) * w + (b & 0x00FF00FF) * v) >>> 8;
+  const ag = ((a >>> 8) & 0x00FF00FF) * w + ((b >>> 8) & 0x00FF00FF) * v;
+  return (rb & 0x00FF00FF) | (ag & 0xFF00FF00);
+}
+
+// The 2D canvas: the lookup and the scaling in JavaScript, the box's pixels put at once.
+function canvasPainter(canvas) {
+  const context = canvas.getContext('2d', {alpha: false});
+  const colours = new Uint32Array(256);
+  let image = null, pixels, columns, rows, upper, lower;
+  // Source row y scaled across into `out`.
+  const across = (frame, y, out) => {
+    const line = frame.indices.subarray(y * Width, (y + 1) * Width);
+    for (let x = 0; x < out.length; ++x) {
+      const first = columns.first[x], w = columns.weight[x];
+      out[x] = w === 256 ? colours[line[first]]
+                         : mixPixels(colours[line[first]], colours[line[first + 1]], w);
+    }
+  };
+  const fit = (box) => {
+    if (image?.width === box.width && image?.height === box.height) return;
+    image = context.createImageData(box.width, box.height);
+    pixels = new Uint32Array(image.data.buffer);
+    columns = taps(Width, box.width);
+    rows = taps(Height, box.height);
+    upper = new Uint32Array(box.width);
+    lower = new Uint32Array(box.width);
+  };
+  return {
+    draw(frame, width, height) {
+      context.fillStyle = '#000';
+      context.fillRect(0, 0, width, height);
+      const box = letterbox(width, height);
+      if (frame === null || box.width <= 0 || box.height <= 0) return;
+      fit(box);
+      for (let i = 0; i < 256; ++i) {
+        const level = (c) => levelToByte(frame.dac[3 * i + c]);
+        colours[i] = 0xFF000000 | level(2) << 16 | level(1) << 8 | level(0);
+      }
+      const row = (y) => pixels.subarray(y * box.width, (y + 1) * box.width);
+      for (let y = 0; y < box.height; ++y) {
+        const first = rows.first[y], w = rows.weight[y];
+        if (w === 256 && y > 0 && rows.weight[y - 1] === 256 && rows.first[y - 1] === first) {
+          pixels.copyWithin(y * box.width, (y - 1) * box.width, y * box.width);
+        } else if (w === 256) {
+          across(frame, first, row(y));
+        } else {
+          across(frame, first, upper);
+          across(frame, first + 1, lower);
+          const out = row(y);
+          for (let x = 0; x < box.width; ++x) out[x] = mixPixels(upper[x], lower[x], w);
+        }
+      }
+      context.putImageData(image, box.x, box.y);
+    },
+  };
+}
+
+// The canvas's backing store follows its box on the page in device pixels. The picture is
+// drawn at the next animation frame after a present or a clear, and at once on a change of
+// size, which blanks the canvas, so that no blank frame is shown.
+export function createScreen(canvas) {
+  const painter = glPainter(canvas) ?? canvasPainter(canvas);
+  let frame = null;  // {indices, dac}: views of the show's memory
+  let asked = false;
+  const paint = () => painter.draw(frame, canvas.width, canvas.height);
+  const redraw = () => {
+    if (asked) return;
+    asked = true;
+    requestAnimationFrame(() => {
+      asked = false;
+      paint();
+    });
+  };
+  const resize = (width, height) => {
+    width = Math.max(1, Math.round(width));
+    height = Math.max(1, Math.round(height));
+    if (canvas.width === width && canvas.height === height) return;
+    canvas.width = width;
+    canvas.height = height;
+    paint();
+  };
+  new ResizeObserver(([entry]) => {
+    const device = entry.devicePixelContentBoxSize?.[0];
+    if (device) {
+      resize(device.inlineSize, device.blockSize);
+    } else {
+      const css = entry.contentBoxSize[0];
+      resize(css.inlineSize * devicePixelRatio, css.blockSize * devicePixelRatio);
+    }
+  }).observe(canvas);
+  return {
+    present(heapU8, screenAddress, dacAddress) {
+      frame = {indices: heapU8.subarray(screenAddress, screenAddress + Width * Height),
+               dac: heapU8.subarray(dacAddress, dacAddress + 768)};
+      redraw();
+    },
+    clear() {
+      frame = null;
+      redraw();
+    },
+  };
+}
