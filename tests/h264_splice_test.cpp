@@ -1,7 +1,7 @@
 // The video's H.264 stream put on the 1/70 s grid: the bit codes, the byte stream, the
 // segments, and real x264 pictures with repeats between them, decoded by ffmpeg.
 
-#include "tools/render/h264_splice.h"
+#include "tools/render/video/h264_splice.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/render/video_grid.h"
+#include "tools/render/video/video_grid.h"
 
 namespace {
 
@@ -211,6 +211,54 @@ TEST_P(GridSplicerTest, RepeatsShowThePictureBeforeAndPicturesKeepTheirOrder) {
   for (std::size_t i = 0; i < shown.size(); ++i) {
     EXPECT_EQ(decoded[i], original[shown[i]]) << "frame " << i << " shows picture " << shown[i];
   }
+}
+
+// A stream cut short or with a bit turned anywhere in its headers is refused as a bad
+// stream, never with another exception: each unit of a key picture and the picture after
+// it, cut at every length and with each of the first 40 bytes' bits turned in turn.
+TEST_P(GridSplicerTest, DamagedPicturesAreRefusedAsBadStreams) {
+  Ffmpeg(std::string("-f lavfi -i testsrc2=size=192x128:rate=10 -frames:v 2 -c:v libx264 ") +
+         "-preset " + GetParam() + " -threads 1 " +
+         "-x264-params bframes=0:ref=1:cabac=0:keyint=infinite -f h264 in.h264");
+  const std::string encoded = ReadFile(folder_ / "in.h264");
+  const std::vector<h264::Picture> pictures =
+      h264::Pictures({reinterpret_cast<const std::uint8_t*>(encoded.data()), encoded.size()});
+  ASSERT_EQ(pictures.size(), 2u);
+  const auto splice = [&](std::size_t picture, std::size_t unit, const Bytes& damaged) {
+    h264::GridSplicer splicer;
+    Bytes out;
+    for (std::size_t p = 0; p < pictures.size(); ++p) {
+      h264::Picture units = pictures[p];
+      if (p == picture) units[unit] = damaged;
+      splicer.Encoded(units, out);
+      splicer.Repeat(out);
+    }
+  };
+  int refused = 0;
+  for (std::size_t p = 0; p < pictures.size(); ++p) {
+    for (std::size_t u = 0; u < pictures[p].size(); ++u) {
+      const h264::Unit unit = pictures[p][u];
+      std::vector<Bytes> damaged;
+      for (std::size_t length = 1; length < unit.size(); ++length) {
+        damaged.emplace_back(unit.begin(), unit.begin() + length);
+      }
+      for (std::size_t bit = 8; bit < 8 * std::min<std::size_t>(unit.size(), 40); ++bit) {
+        damaged.emplace_back(unit.begin(), unit.end());
+        damaged.back()[bit / 8] ^= static_cast<std::uint8_t>(0x80 >> bit % 8);
+      }
+      for (const Bytes& bytes : damaged) {
+        try {
+          splice(p, u, bytes);
+        } catch (const h264::StreamError&) {
+          ++refused;
+        } catch (const std::exception& e) {
+          ADD_FAILURE() << "picture " << p << " unit " << u << " of " << bytes.size()
+                        << " bytes: " << e.what();
+        }
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
 }
 
 // The fastest preset, and one that weights its predictions.

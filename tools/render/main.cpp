@@ -10,11 +10,11 @@
 #include <optional>
 #include <string>
 
-#include "tools/render/child_process.h"
 #include "tools/render/options.h"
 #include "tools/render/progress.h"
 #include "tools/render/render_pass.h"
-#include "tools/render/video_export.h"
+#include "tools/render/video/child_process.h"
+#include "tools/render/video/video_export.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tools/render/options.h"
-#include "tools/render/segment_encoder.h"
+#include "tools/render/video/segment_encoder.h"
 
 struct PassPlan {
   std::string label;                         // for the progress bar

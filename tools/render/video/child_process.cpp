@@ -1,4 +1,4 @@
-#include "tools/render/child_process.h"
+#include "tools/render/video/child_process.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,4 +1,4 @@
-#include "tools/render/nut_stream.h"
+#include "tools/render/video/nut_stream.h"
 
 #include <array>
 #include <utility>

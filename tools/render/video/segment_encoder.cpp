@@ -1,4 +1,4 @@
-#include "tools/render/segment_encoder.h"
+#include "tools/render/video/segment_encoder.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "tools/render/h264_bits.h"
+#include "tools/render/video/h264_bits.h"
 
 namespace h264 {
 
@@ -108,12 +108,15 @@ void BitWriter::Trailing() {
 }
 
 void OverwriteBits(Bytes& bytes, std::size_t position, std::uint32_t value, int count) {
+  if (position + static_cast<std::size_t>(count) > 8 * bytes.size()) {
+    throw StreamError("a header runs past its unit");
+  }
   for (int i = 0; i < count; ++i, ++position) {
     const auto mask = static_cast<std::uint8_t>(0x80 >> (position % 8));
     if ((value >> (count - 1 - i)) & 1u) {
-      bytes.at(position / 8) |= mask;
+      bytes[position / 8] |= mask;
     } else {
-      bytes.at(position / 8) &= static_cast<std::uint8_t>(~mask);
+      bytes[position / 8] &= static_cast<std::uint8_t>(~mask);
     }
   }
 }

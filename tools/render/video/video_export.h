@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tools/render/options.h"
-#include "tools/render/segment_encoder.h"
+#include "tools/render/video/segment_encoder.h"
 
 struct VideoJob {
   std::string path, wavPath;

@@ -1,4 +1,4 @@
-#include "tools/render/frame_encoder.h"
+#include "tools/render/video/frame_encoder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/render/video_grid.h"
+#include "tools/render/video/video_grid.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tools/render/video_export.h"
+#include "tools/render/video/video_export.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,9 +15,9 @@
 #include <optional>
 #include <thread>
 
-#include "tools/render/h264_splice.h"
-#include "tools/render/nut_stream.h"
 #include "tools/render/progress.h"
+#include "tools/render/video/h264_splice.h"
+#include "tools/render/video/nut_stream.h"
 
 namespace {
 

@@ -1,10 +1,13 @@
-#include "tools/render/h264_splice.h"
+#include "tools/render/video/h264_splice.h"
 
 #include <algorithm>
 
 namespace h264 {
 
 namespace {
+
+// Level 6.2's limit: 8192x4320 and a little more.
+constexpr std::uint64_t MostMacroblocks = 139264;
 
 enum UnitType { NonIdrSlice = 1, IdrSlice = 5, SequenceSet = 7, PictureSet = 8 };
 
@@ -51,24 +54,31 @@ void ReadSequenceSet(BitReader bits, GridSplicer::Parameters& p) {
       }
     }
   }
-  p.frameNumBits = static_cast<int>(bits.Unsigned()) + 4;
+  const std::uint32_t frameNumBits = bits.Unsigned() + 4;
+  if (frameNumBits > 16) throw StreamError("frame_num longer than 16 bits");
+  p.frameNumBits = static_cast<int>(frameNumBits);
   if (bits.Unsigned() != 2) {
     throw StreamError("pictures ordered by count, not by frame_num (B-frames are on)");
   }
   bits.Unsigned();  // reference frames
   bits.Flag();
-  const std::uint32_t width = bits.Unsigned() + 1, height = bits.Unsigned() + 1;
+  const std::uint64_t width = bits.Unsigned() + 1ull, height = bits.Unsigned() + 1ull;
   if (!bits.Flag()) throw StreamError("interlaced pictures");
+  if (width * height > MostMacroblocks) throw StreamError("a picture larger than any level");
   p.macroblocks = static_cast<int>(width * height);
 }
 
 void ReadPictureSet(BitReader bits, GridSplicer::Parameters& p) {
-  p.pictureSetId = static_cast<int>(bits.Unsigned());
+  const std::uint32_t id = bits.Unsigned();
+  if (id > 255) throw StreamError("a picture parameter set numbered past 255");
+  p.pictureSetId = static_cast<int>(id);
   bits.Unsigned();
   p.cabac = bits.Flag();
   bits.Flag();
   if (bits.Unsigned() != 0) throw StreamError("slice groups");
-  p.defaultReferences = static_cast<int>(bits.Unsigned()) + 1;
+  const std::uint32_t references = bits.Unsigned();
+  if (references > 31) throw StreamError("more than 32 references");
+  p.defaultReferences = static_cast<int>(references) + 1;
   bits.Unsigned();
   p.weightedPrediction = bits.Flag();
   bits.Bits(2);

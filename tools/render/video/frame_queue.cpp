@@ -1,4 +1,4 @@
-#include "tools/render/frame_queue.h"
+#include "tools/render/video/frame_queue.h"
 
 VideoFrame FrameQueue::Empty() {
   std::unique_lock lock(mutex_);

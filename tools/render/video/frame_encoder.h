@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "tools/render/child_process.h"
-#include "tools/render/frame_queue.h"
-#include "tools/render/nut_stream.h"
 #include "tools/render/screen_picture.h"
+#include "tools/render/video/child_process.h"
+#include "tools/render/video/frame_queue.h"
+#include "tools/render/video/nut_stream.h"
 
 class FrameEncoder {
  public:

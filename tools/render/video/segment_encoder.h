@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/render/frame_encoder.h"
 #include "tools/render/options.h"
-#include "tools/render/video_grid.h"
+#include "tools/render/video/frame_encoder.h"
+#include "tools/render/video/video_grid.h"
 
 struct SegmentWork {
   std::vector<Segment> segments;

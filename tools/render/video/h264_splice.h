@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "tools/render/h264_bits.h"
+#include "tools/render/video/h264_bits.h"
 
 namespace h264 {
 
