@@ -41,7 +41,7 @@ test: build build-sanitize
 test-web: web
 	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 	DEMO_SITE=$(abspath $(WEB_BUILD))/site DEMO_RENDER=$(abspath $(BUILD))/tools/render/demo-render \
-		DEMO_DATA=$(abspath $(BUILD))/data node --test tests/web/web_test.mjs
+		DEMO_DATA=$(abspath $(BUILD))/data node --test tests/web/*_test.mjs
 
 # The Debian package, in $(BUILD)/: install it with apt-get install ./$(BUILD)/demo_*.deb
 package: build

@@ -1,5 +1,6 @@
 // The show's entry point in the browser: the show on the web machine, from the moment the
-// page's address asks for, then again from the start each time the person asks.
+// page's address asks for, then again from where the person asks (the start after the end,
+// or another moment at any time).
 
 #include <emscripten.h>
 
@@ -18,13 +19,17 @@ namespace {
 EM_JS(double, PageStartSeconds, (), { return DemoPage.startSeconds(); });
 EM_JS(int, PageStill, (), { return DemoPage.still() ? 1 : 0; });
 EM_JS(void, PageEnded, (int code), { DemoPage.ended(code); });
-EM_JS(int, PageReplay, (), { return DemoPage.replay() ? 1 : 0; });
+EM_JS(double, PageNextStart, (), { return DemoPage.nextStart(); });
 EM_JS(void, PageFail, (const char* line), { DemoPage.fail(UTF8ToString(line)); });
 
 constexpr const char* RowTablePath = "/data/soundtrack.rows";
 
 std::unique_ptr<WebPlatform> machine;
 bool ended = false;
+
+Ticks TicksOf(double seconds) {
+  return std::llround(seconds * TicksPerSecond);
+}
 
 std::vector<MusicStamp> ReadRows() {
   std::ifstream in(RowTablePath, std::ios::binary);
@@ -67,16 +72,19 @@ int main() {
     PageFail("demo: the soundtrack's table of rows is missing or damaged");
     return 1;
   }
-  WebStart start{.at = std::llround(PageStartSeconds() * TicksPerSecond),
-                 .still = PageStill() != 0};
-  for (;; start = {}) {
+  WebStart start{.at = TicksOf(PageStartSeconds()), .still = PageStill() != 0};
+  for (;;) {
     machine.reset();
     machine = std::make_unique<WebPlatform>(start, rows);
     SetMachine(machine.get());
     ended = false;
     const int code = RunShow();
-    ended = true;
-    PageEnded(code);
-    while (PageReplay() == 0) emscripten_sleep(50);
+    double next = PageNextStart();
+    if (next < 0) {
+      ended = true;
+      PageEnded(code);
+      while ((next = PageNextStart()) < 0) emscripten_sleep(50);
+    }
+    start = {.at = TicksOf(next)};
   }
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/on_demand_output.h"
+#include "platform/program_exit.h"
 #include "platform/row_table_song.h"
 
 namespace {
@@ -13,6 +14,7 @@ namespace {
 // The page's side, in web/page.js.
 EM_JS(double, PageClock, (), { return DemoPage.clock(); });
 EM_JS(int, PageReady, (), { return DemoPage.ready() ? 1 : 0; });
+EM_JS(int, PageJumpAsked, (), { return DemoPage.jumpAsked() ? 1 : 0; });
 EM_JS(void, PageGoLive, (double seconds), { DemoPage.goLive(seconds); });
 EM_JS(void, PageStopSound, (), { DemoPage.stopSound(); });
 EM_JS(void, PageWrite, (const char* text, int length),
@@ -131,6 +133,7 @@ void WebPlatform::Reach(Ticks to) {
   }
   if (TakeChange()) Present();
   for (Ticks now; (now = Now()) < to;) {
+    LeaveIfAnotherMomentAsked();
     const Ticks rest = (to - now + TicksPerMillisecond - 1) / TicksPerMillisecond;
     emscripten_sleep(static_cast<unsigned>(rest));
   }
@@ -138,7 +141,10 @@ void WebPlatform::Reach(Ticks to) {
 
 // Waits for the person's click and the soundtrack, then plays it from the clock's moment.
 void WebPlatform::GoLive() {
-  while (PageReady() == 0) emscripten_sleep(20);
+  while (PageReady() == 0) {
+    LeaveIfAnotherMomentAsked();
+    emscripten_sleep(20);
+  }
   PageGoLive(static_cast<double>(now_) / TicksPerSecond);
   live_ = true;
   if (graphics_) PageGraphics(1);
@@ -162,4 +168,11 @@ void WebPlatform::Breathe() {
   if (now - lastBreath_ < BreathMilliseconds) return;
   emscripten_sleep(0);
   lastBreath_ = PageMilliseconds();
+  LeaveIfAnotherMomentAsked();
+}
+
+// The person asked for another moment of the show: this run ends quietly, and the entry
+// point starts the next one there.
+void WebPlatform::LeaveIfAnotherMomentAsked() {
+  if (PageJumpAsked() != 0) ExitProgram(0);
 }

@@ -47,6 +47,7 @@ class WebPlatform : public PlatformBase {
   [[noreturn]] void ShowStill();
   void Present();
   void Breathe();
+  void LeaveIfAnotherMomentAsked();
 
   WebStart start_;
   CatchUp catchUp_;

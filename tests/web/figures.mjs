@@ -3,16 +3,11 @@
 // over 40 s of the show, how long #t=150 takes, and how late the show's reads see a row
 // after it begins to be heard.
 import fs from 'node:fs';
-import {chromium} from 'playwright-core';
+import {launchChromium} from './browser.mjs';
 import {serve} from './serve.mjs';
 
 const site = await serve(process.env.DEMO_SITE);
-const browser = await chromium.launch({
-  executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-         '--disable-background-networking', '--disable-component-update', '--disable-sync',
-         '--autoplay-policy=no-user-gesture-required'],
-});
+const browser = await launchChromium();
 
 // CPU seconds of this browser's processes, by kind.
 function cpu() {

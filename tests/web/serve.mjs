@@ -5,7 +5,9 @@ import path from 'node:path';
 
 const Types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.ogg': 'audio/ogg', '.data': 'application/octet-stream',
+  '.css': 'text/css', '.ogg': 'audio/ogg', '.m4a': 'audio/mp4', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json', '.jsonl': 'application/jsonl',
+  '.data': 'application/octet-stream',
 };
 
 export function serve(folder) {

@@ -6,7 +6,7 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {chromium} from 'playwright-core';
+import {launchChromium} from './browser.mjs';
 import {serve} from './serve.mjs';
 import {readPalettePng} from './png.mjs';
 
@@ -50,13 +50,7 @@ before(async () => {
   scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'demo-web-test-'));
   renderReference();
   site = await serve(Site);
-  browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync',
-           '--autoplay-policy=no-user-gesture-required'],
-  });
+  browser = await launchChromium();
 });
 after(async () => {
   await browser?.close();
@@ -69,15 +63,16 @@ async function open(address) {
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(site.url + address);
-  await page.waitForFunction(() => window.demoStatus?.().console.length > 0);
+  await page.waitForFunction(() => ['ready', 'still'].includes(window.demoStatus?.().state),
+                             null, {timeout: 30000});
   return {page, errors, status: () => page.evaluate(() => window.demoStatus())};
 }
 
-test('the page opens on the loading line and how to start, and starts on a click', async () => {
+test('the page opens on the start card after the loading line, and starts on a click', async () => {
   const {page, errors, status} = await open('');
   assert.equal((await status()).console, LoadingLine);
-  assert.match(await page.textContent('#hint'), /Click or press a key to start/);
-  await page.waitForTimeout(300);
+  assert.equal(await page.isVisible('button#start'), true);
+  assert.equal(await page.isEnabled('button#start'), true);
   assert.equal((await status()).time, 0, 'the show waits for the person');
   await page.mouse.click(400, 300);
   await page.waitForFunction(() => window.demoStatus().time > 0.5);

@@ -1,0 +1,282 @@
+// The page's one lifecycle: loading (the show's program, its data and the soundtrack) →
+// ready (the start card) → catching up (to a moment asked for by #t=) → live → ended, or
+// failed at any point. The state is on the page (body's data-state, and in words), and the
+// show's machine (platform/web/web_platform.cpp) talks to the page through DemoPage.
+import {download} from './downloads.js';
+import {clockText, createChapters} from './chapters.js';
+import {createKeyQueue, toggleFullscreen} from './keys.js';
+import {createScreen} from './screen.js';
+import {createSound} from './sound.js';
+
+// The latest moment the address may ask for, far past the show's end.
+const LatestStart = 3600;
+const Downloads = [
+  {name: 'demo.wasm', what: 'the show'},
+  {name: 'demo.data', what: 'its pictures'},
+  {name: 'soundtrack', what: 'the soundtrack'},
+];
+
+const element = (id) => document.getElementById(id);
+const body = document.body;
+const consoleLine = element('console');
+const status = element('status');
+const notice = element('notice');
+const startButton = element('start');
+
+// A moment of the show in seconds from the address's text, or null.
+const moment = (text) => {
+  const seconds = text === null || text.trim() === '' ? NaN : Number(text);
+  return Number.isFinite(seconds) && seconds >= 0 && seconds <= LatestStart ? seconds : null;
+};
+const hashMoment = () => moment(new URLSearchParams(location.hash.slice(1)).get('t'));
+
+const stillAt = moment(new URLSearchParams(location.search).get('at'));
+let startAt = hashMoment() ?? 0;
+let state = '';
+let runs = 0;  // times the show has gone live
+let runtimeReady = false;
+let downloaded = false;
+let startAsked = stillAt !== null;  // the person's gesture (a still needs none)
+let nextStart = -1;  // where the show is to start again, once it has ended or is left
+let consoleText = '';
+let scenes = [];
+
+const screen = createScreen(element('screen'));
+const keys = createKeyQueue();
+const sound = createSound(() => showSound());
+const chapters = createChapters(element('chapters'), {
+  now: () => window.demoStatus().time,
+  state: () => state,
+});
+
+const show = (next) => {
+  state = next;
+  body.dataset.state = next;
+  status.textContent = {
+    loading: 'Loading…',
+    ready: startAt > 0 ? `Ready to start at ${clockText(startAt)}.` : 'Ready.',
+    'catching-up': `Catching up to ${clockText(startAt)}…`,
+    live: '',
+    ended: 'The end.',
+    still: '',
+  }[next] ?? status.textContent;
+  startButton.textContent = next === 'ended' ? 'Play it again' :
+                            startAt > 0 ? `Start at ${clockText(startAt)}` : 'Start the show';
+  startButton.disabled = next !== 'ready' && next !== 'ended';
+  chapters.update();
+  showSound();
+  if (next === 'catching-up') requestAnimationFrame(showCatchingUp);
+};
+// How far the show has come on its way to the moment asked for.
+function showCatchingUp() {
+  if (state !== 'catching-up') return;
+  const share = startAt > 0 ? Math.min(1, window.demoStatus().time / startAt) : 1;
+  status.textContent = `Catching up to ${clockText(startAt)}… ${Math.floor(100 * share)}%`;
+  requestAnimationFrame(showCatchingUp);
+}
+const fail = (reason) => {
+  show('failed');
+  status.textContent = `The show cannot play: ${reason}. Reloading the page may help.`;
+};
+
+// What the page says of the sound: nothing while it plays.
+function showSound() {
+  const problem = sound.problem();
+  const texts = {
+    silent: problem && `No soundtrack (${problem}): the show plays silent.`,
+    waiting: 'The sound is paused; resuming…',
+    refused: 'Tap to resume sound.',
+    playing: '',
+  };
+  const live = state === 'live' || state === 'catching-up';
+  notice.textContent = live || sound.state() === 'silent' ? texts[sound.state()] : '';
+}
+
+// Loading: the three downloads at once, each with its progress.
+const progress = Downloads.map(() => ({received: 0, total: 0}));
+const showProgress = () => {
+  if (state !== 'loading') return;
+  status.textContent = 'Loading ' + Downloads.map(({what}, i) => {
+    const {received, total} = progress[i];
+    return `${what} ${total > 0 ? Math.floor(100 * received / total) : 0}%`;
+  }).join(', ') + '…';
+};
+const progressOf = (i) => (received, total) => {
+  progress[i] = {received, total};
+  showProgress();
+};
+const becomeReadyWhenLoaded = () => {
+  if (runtimeReady && downloaded && state === 'loading') show(startAsked ? 'catching-up' : 'ready');
+};
+
+async function load() {
+  const soundtrack = stillAt === null ? sound.load(progressOf(2)) : Promise.resolve();
+  let program, data;
+  try {
+    [program, data] = await Promise.all([download('demo.wasm', progressOf(0)),
+                                         download('demo.data', progressOf(1))]);
+  } catch (error) {
+    fail(error.message);
+    return;
+  }
+  window.Module = {
+    noExitRuntime: true,
+    wasmBinary: program,
+    getPreloadedPackage: () => data,
+    onRuntimeInitialized: () => {
+      runtimeReady = true;
+      becomeReadyWhenLoaded();
+    },
+    onAbort: (what) => DemoPage.fail(`demo: the show stopped (${what})`),
+  };
+  const script = document.createElement('script');
+  script.src = 'demo.js';
+  script.onerror = () => fail('demo.js could not be loaded');
+  document.body.append(script);
+  await soundtrack;
+  downloaded = true;
+  showProgress();
+  becomeReadyWhenLoaded();
+}
+
+// The person's go: the first start, or the show again after its end.
+function begin() {
+  if (state === 'ready') {
+    startAsked = true;
+    show(startAt > 0 ? 'catching-up' : 'live');
+  } else if (state === 'ended') {
+    startAt = 0;
+    history.replaceState(null, '', location.pathname + location.search);
+    nextStart = 0;
+    show('live');
+  }
+}
+// #t= changed on the open page: the show goes there.
+function jump(seconds) {
+  startAt = seconds;
+  if (state === 'loading' || state === 'failed' || state === 'still') return;
+  startAsked = true;
+  nextStart = seconds;
+  show('catching-up');
+}
+
+const onControl = (event) => event.target.closest?.('a, button, input') != null;
+startButton.addEventListener('click', begin);
+addEventListener('click', (event) => {
+  if (!onControl(event)) begin();
+});
+addEventListener('dblclick', (event) => {
+  if (!onControl(event)) toggleFullscreen();
+});
+addEventListener('hashchange', () => {
+  const seconds = hashMoment();
+  if (seconds !== null) jump(seconds);
+});
+// Keys start the show (Enter, Space), play it again after its end (a fresh press of a
+// key that is not Esc, F or a modifier), and are the show's keys while it is live.
+const Modifiers = ['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock'];
+addEventListener('keydown', (event) => {
+  if (event.code === 'KeyF' && !event.repeat) toggleFullscreen();
+  if (state === 'live') {
+    keys.press(event.code, true);
+    if (event.code === 'Tab' || event.code === 'Space') event.preventDefault();
+  } else if (state === 'ready' && (event.code === 'Enter' || event.code === 'Space') &&
+             !onControl(event)) {
+    event.preventDefault();
+    begin();
+  } else if (state === 'ended' && !event.repeat && event.code !== 'Escape' &&
+             event.code !== 'KeyF' && !Modifiers.includes(event.key) && !onControl(event)) {
+    begin();
+  }
+});
+addEventListener('keyup', (event) => {
+  if (state === 'live') keys.press(event.code, false);
+});
+
+// A fresh run of the show begins: the page forgets the last one.
+function forgetRun() {
+  consoleText = '';
+  consoleLine.textContent = '';
+  scenes = [];
+  keys.clear();
+  sound.stop();
+}
+
+// The hooks for tests and for anyone curious.
+window.demoStatus = () => {
+  const ready = typeof Module !== 'undefined' && Module.calledRun;
+  return {
+    state,
+    runs,
+    sound: sound.file(),
+    scene: ready ? UTF8ToString(Module._web_scene()) : '',
+    position: ready ? Module._web_position() : 0,
+    row: ready ? Module._web_row() : 0,
+    time: ready ? Module._web_time() : 0,
+    ended: state === 'ended',
+    console: consoleText,
+  };
+};
+// Each scene's start, as demo-render --timeline gives it (the last one: the end).
+window.demoTimeline = () => scenes.slice();
+window.demoFrame = () => {
+  const heap = Module.HEAPU8;
+  const screenAt = Module._web_screen();
+  const dac = Module._web_dac();
+  return {
+    indices: Array.from(heap.subarray(screenAt, screenAt + 64000)),
+    palette: Array.from(heap.subarray(dac, dac + 768)),
+  };
+};
+
+// What the show's machine calls.
+window.DemoPage = {
+  startSeconds: () => stillAt ?? startAt,
+  still: () => stillAt !== null,
+  ready: () => startAsked,
+  jumpAsked: () => nextStart >= 0,
+  // Where the show starts again (-1: not yet); a fresh run from there.
+  nextStart: () => {
+    const seconds = nextStart;
+    if (seconds >= 0) {
+      nextStart = -1;
+      forgetRun();
+    }
+    return seconds;
+  },
+  goLive: (seconds) => {
+    sound.goLive(seconds);
+    ++runs;
+    show('live');
+  },
+  clock: () => sound.clock(),
+  stopSound: () => sound.stop(),
+  write: (bytes) => {
+    consoleText += String.fromCharCode(...bytes);
+    consoleLine.textContent = consoleText;
+  },
+  graphics: (on) => {
+    body.classList.toggle('graphics', on);
+    if (!on) screen.clear();
+  },
+  present: (screenAt, dac) => screen.present(Module.HEAPU8, screenAt, dac),
+  scene: (name, start, position, row) => scenes.push({name, start, position, row}),
+  nextKey: () => keys.next(),
+  ended: (code) => {
+    sound.stop();
+    body.classList.remove('graphics');
+    if (code === 0) {
+      show('ended');
+    } else {
+      fail(`it ended with code ${code}`);
+    }
+  },
+  fail: (line) => {
+    DemoPage.write(Array.from(line + '\n', (c) => c.charCodeAt(0)));
+    sound.stop();
+    fail(line);
+  },
+};
+
+show(stillAt !== null ? 'still' : 'loading');
+load();

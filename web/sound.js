@@ -1,0 +1,139 @@
+// The soundtrack and the show's clock, which is the soundtrack as it is heard. One file is
+// fetched: Ogg Opus, or AAC in MP4 where Opus cannot be played. A browser may suspend the
+// sound (another tab, a locked phone, a call); the clock then stands still, so the show
+// waits, and the sound is resumed when the page is back or at the person's next gesture.
+import {download} from './downloads.js';
+
+const Soundtracks = [
+  {name: 'soundtrack.ogg', type: 'audio/ogg; codecs=opus'},
+  {name: 'soundtrack.m4a', type: 'audio/mp4; codecs="mp4a.40.2"'},
+];
+// How long a resume may take before the page asks for a tap instead.
+const ResumeWait = 1500;
+
+const playable = (type) => document.createElement('audio').canPlayType(type) !== '';
+
+export function createSound(onChange) {
+  let audio = null;
+  try {
+    audio = new AudioContext();
+    audio.addEventListener('statechange', () => onChange());
+  } catch {
+    audio = null;
+  }
+  let track = null;
+  let file = '';
+  let problem = audio === null ? 'this browser has no Web Audio' : '';
+  let source = null;
+  let anchor = null;  // the clock at the start: {show, context} or {show, wall}
+  let lastClock = 0;
+  let wanted = false;  // the sound plays: a suspended context is to be resumed
+  let refused = false;
+
+  // The first soundtrack this browser decodes; if it cannot be fetched, none.
+  const load = async (onProgress) => {
+    if (audio === null) return;
+    const choices = Soundtracks.filter((s) => playable(s.type));
+    if (choices.length === 0) problem = 'this browser plays neither Opus nor AAC';
+    for (const choice of choices) {
+      let bytes;
+      try {
+        bytes = await download(choice.name, onProgress);
+      } catch (error) {
+        problem = error.message;
+        return;
+      }
+      try {
+        track = await audio.decodeAudioData(bytes);
+        file = choice.name;
+        problem = '';
+        return;
+      } catch {
+        problem = `${choice.name}: this browser cannot decode it`;
+      }
+    }
+  };
+
+  // The context's time of the sample leaving the speakers now.
+  const heardContextTime = () => {
+    const stamp = audio.getOutputTimestamp ? audio.getOutputTimestamp() : null;
+    if (stamp && stamp.performanceTime > 0) {
+      const heard = stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
+      return Math.min(heard, audio.currentTime);
+    }
+    return audio.currentTime - (audio.outputLatency || audio.baseLatency || 0);
+  };
+
+  // The show's clock in seconds: the soundtrack's place as heard, never going back.
+  const clock = () => {
+    if (anchor === null) return lastClock;
+    const since = 'context' in anchor ? heardContextTime() - anchor.context
+                                      : (performance.now() - anchor.wall) / 1000;
+    lastClock = Math.max(lastClock, anchor.show + since);
+    return lastClock;
+  };
+
+  const resume = () => {
+    if (audio === null || audio.state === 'running' || audio.state === 'closed') return;
+    const asked = audio.resume();
+    asked.then(() => {
+      refused = false;
+      onChange();
+    }, () => {});
+    setTimeout(() => {
+      if (wanted && audio.state !== 'running') {
+        refused = true;
+        onChange();
+      }
+    }, ResumeWait);
+  };
+  const resumeWhenVisible = () => {
+    if (wanted && document.visibilityState === 'visible') resume();
+  };
+  addEventListener('visibilitychange', resumeWhenVisible);
+  addEventListener('focus', resumeWhenVisible);
+  addEventListener('pageshow', resumeWhenVisible);
+  // A gesture lets the browser start sound that it would not start by itself.
+  for (const type of ['pointerup', 'click', 'keydown', 'touchend']) {
+    addEventListener(type, resume, true);
+  }
+
+  return {
+    load,
+    // The file played, or '' and why there is none.
+    file: () => file,
+    problem: () => problem,
+    // 'silent', 'playing', 'waiting' (suspended, being resumed) or 'refused'.
+    state: () => {
+      if (track === null) return 'silent';
+      if (!wanted || audio.state === 'running') return 'playing';
+      return refused ? 'refused' : 'waiting';
+    },
+    // The soundtrack from the show's moment seconds; without one, the page's own clock.
+    goLive: (seconds) => {
+      anchor = {show: seconds};
+      lastClock = seconds;
+      if (track === null) {
+        anchor.wall = performance.now();
+        return;
+      }
+      source = audio.createBufferSource();
+      source.buffer = track;
+      source.connect(audio.destination);
+      anchor.context = audio.currentTime;
+      source.start(anchor.context, seconds);
+      wanted = true;
+      resume();
+    },
+    clock,
+    // The sound stops and the clock stands where it was.
+    stop: () => {
+      clock();
+      anchor = null;
+      wanted = false;
+      refused = false;
+      if (source !== null) source.stop();
+      source = null;
+    },
+  };
+}
