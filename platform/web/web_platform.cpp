@@ -31,9 +31,10 @@ EM_JS(void, PageScene, (const char* name, double seconds, int position, int row)
 constexpr double BreathMilliseconds = 100;
 // Longest rest of a music wait live, so that Esc is seen soon.
 constexpr Ticks LongestIdle = 10 * TicksPerMillisecond;
-// How late the browser's timers wake a wait: a delay that follows a wait so soon counts
-// from where that wait was to end, so that a fade's 63 steps keep their length.
-constexpr Ticks TimerSlack = 8 * TicksPerMillisecond;
+// How late a busy page (its drawing runs between the show's waits) may wake a wait: a
+// delay that follows a wait so soon counts from where that wait was to end, so that a
+// fade's 63 steps keep their length and the scenes keep to the music.
+constexpr Ticks TimerSlack = 4 * TicksPerFrameSlot;
 
 // The music kit's output: the soundtrack the page plays, which stops with the song.
 class SoundtrackOutput : public OnDemandOutput {
