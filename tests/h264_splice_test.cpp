@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/render/video/video_grid.h"
+#include "tools/render/video/frame_plan.h"
 
 namespace {
 
@@ -102,38 +102,63 @@ TEST(VideoSegments, TakeSmallerSharesOfTheChangesLeft) {
       {"more processes than changes", {0, 1}, 2, 4, {{0, 2}}},
   };
   for (const SegmentsCase& c : cases) {
-    EXPECT_EQ(PlanSegments({c.changed, c.frames}, c.processes), c.expected) << c.name;
+    EXPECT_EQ(PlanSegments(FramePlan(c.changed, c.frames), c.processes), c.expected) << c.name;
   }
 }
 
 // A show's worth for two processes: every frame in one segment, each beginning at a key
 // frame, the first segment a quarter of the changes, the last few short.
 TEST(VideoSegments, CoverTheShowAndEndShort) {
-  VideoChanges changes{{}, 14000};
-  for (std::int64_t f = 0; f < changes.frames; f += f < 5000 ? 1 : 5) changes.changed.push_back(f);
-  const std::vector<Segment> segments = PlanSegments(changes, 2);
+  std::vector<std::int64_t> changed;
+  for (std::int64_t f = 0; f < 14000; f += f < 5000 ? 1 : 5) changed.push_back(f);
+  const FramePlan plan(changed, 14000);
+  const std::vector<Segment> segments = PlanSegments(plan, 2);
   ASSERT_GE(segments.size(), 8u);
   EXPECT_EQ(segments.front().first, 0);
-  EXPECT_EQ(segments.back().end, changes.frames);
+  EXPECT_EQ(segments.back().end, plan.Frames());
   for (std::size_t k = 1; k < segments.size(); ++k) {
     EXPECT_EQ(segments[k].first, segments[k - 1].end) << k;
     EXPECT_TRUE(IsKeyFrame(segments[k].first)) << k;
   }
   const auto changesIn = [&](const Segment& s) {
-    return std::count_if(changes.changed.begin(), changes.changed.end(),
+    return std::count_if(changed.begin(), changed.end(),
                          [&](std::int64_t f) { return f >= s.first && f < s.end; });
   };
-  const auto total = static_cast<long>(changes.changed.size());
+  const auto total = static_cast<long>(changed.size());
   EXPECT_NEAR(changesIn(segments.front()), total / 4, KeyFrameInterval);
   EXPECT_LE(changesIn(segments.back()), total / 32 + KeyFrameInterval);
 }
 
-// A picture is held when the screen does not change at the next refresh, up to the end.
-TEST(VideoSegments, HeldPicturesLastPastOneRefresh) {
-  const VideoChanges changes{{0, 1, 4, 5}, 7};
-  std::vector<bool> held;
-  for (std::int64_t f = 0; f < changes.frames; ++f) held.push_back(changes.Held(f));
-  EXPECT_EQ(held, (std::vector<bool>{false, true, true, false, false, true, false}));
+// The plan of frames: a picture is held when the screen does not change at the next
+// refresh, up to the end; x264 encodes the changes and the key frames; each frame shows
+// the latest change.
+TEST(VideoSegments, PlanTellsEncodedHeldKeyAndShownChange) {
+  constexpr std::int64_t K = KeyFrameInterval;
+  const FramePlan plan({0, 1, 4, 5, K + 2}, K + 4);
+  std::vector<bool> held, encoded, key;
+  std::vector<std::int64_t> shown;
+  for (std::int64_t f = 0; f < plan.Frames(); ++f) {
+    held.push_back(plan[f].held);
+    encoded.push_back(plan[f].encoded);
+    key.push_back(plan[f].key);
+    shown.push_back(plan[f].change);
+  }
+  const auto at = [](std::vector<bool> v, std::initializer_list<std::int64_t> frames) {
+    std::vector<bool> picked;
+    for (std::int64_t f : frames) picked.push_back(v[static_cast<std::size_t>(f)]);
+    return picked;
+  };
+  const std::initializer_list<std::int64_t> frames = {0, 1, 2, 3, 4, 5, 6, K, K + 2, K + 3};
+  EXPECT_EQ(at(held, frames),
+            (std::vector<bool>{false, true, true, false, false, true, true, true, true, false}));
+  EXPECT_EQ(at(encoded, frames),
+            (std::vector<bool>{true, true, false, false, true, true, false, true, true, false}));
+  EXPECT_EQ(at(key, frames), (std::vector<bool>{true, false, false, false, false, false, false,
+                                                true, false, false}));
+  EXPECT_EQ(shown[3], 1);
+  EXPECT_EQ(shown[static_cast<std::size_t>(K)], 3);
+  EXPECT_EQ(shown[static_cast<std::size_t>(K + 3)], 4);
+  EXPECT_EQ(plan.Changes(), (std::vector<std::int64_t>{0, 1, 4, 5, K + 2}));
 }
 
 int ExitCode(int status) {

@@ -379,7 +379,8 @@ TEST_F(RenderTest, BadRequestsEndWithAMessageAndACode) {
       {"--png pictures", "", 2, "--png goes with --at or --every"},
       {"--every 0 --png pictures", "", 2, "--every needs a time above 0"},
       {"--at 1,x --png pictures", "", 2, "not a time in seconds: x"},
-      {"--wav " + PathOf("missing/w.wav").string(), "", 1, "cannot write"},
+      {"--wav " + PathOf("missing/w.wav").string(), "", 1,
+       "the folder of " + PathOf("missing/w.wav").string() + " does not exist"},
       {"--from 300 --video v.mp4", "", 1, "the show has no frame between --from and --to"},
       {"--from 10 --to 12 --video v.mp4", failingFfmpeg, 1, "ffmpeg"},
   };

@@ -2,40 +2,45 @@
 // real time, and writes what is asked for.
 
 #include <signal.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <filesystem>
+#include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "tools/render/options.h"
 #include "tools/render/progress.h"
 #include "tools/render/render_pass.h"
+#include "tools/render/stop_signals.h"
+#include "tools/render/temporary_files.h"
 #include "tools/render/video/child_process.h"
 #include "tools/render/video/video_export.h"
 
 namespace {
 
-// A WAV for the video's soundtrack when the person did not ask for one.
-class TemporaryWav {
- public:
-  TemporaryWav() {
-    std::string name = (std::filesystem::temp_directory_path() / "demo-render-XXXXXX.wav");
-    const int fd = mkstemps(name.data(), 4);
-    if (fd >= 0) {
-      close(fd);
-      path_ = name;
-    }
-  }
-  ~TemporaryWav() {
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  const std::string& Path() const { return path_; }
+// The files asked for, each written under a temporary name and kept only at a success.
+struct Outputs {
+  OutputFile wav, musicRows, video;
 
- private:
-  std::string path_;
+  explicit Outputs(const Options& o)
+      : wav(o.wavPath), musicRows(o.musicRowsPath), video(o.videoPath) {}
+  std::string Error() const {
+    for (const OutputFile* file : {&wav, &musicRows, &video}) {
+      if (!file->error.empty()) return file->error;
+    }
+    return {};
+  }
+  // After the run of the show that writes them.
+  void ShowWritten() { wavWritten = musicRowsWritten = true; }
+  std::string Keep() {
+    for (auto [file, written] :
+         {std::pair{&wav, wavWritten}, {&musicRows, musicRowsWritten}, {&video, videoWritten}}) {
+      if (written && !file->Keep()) return file->error;
+    }
+    return {};
+  }
+  bool wavWritten = false, musicRowsWritten = false, videoWritten = false;
 };
 
 // The show's own lines as the show prints them into a pipe, then what went wrong; the
@@ -48,6 +53,10 @@ int Report(const Options& options, const PassResult& result) {
     console << '\n';
   }
   console.flush();
+  if (result.stopSignal != 0) {
+    std::cerr << "demo-render: " << StoppedBy(result.stopSignal) << "\n";
+    return StopExitCode(result.stopSignal);
+  }
   if (result.outOfTime) {
     std::cerr << "demo-render: the show had not ended after " << options.maxTicks / TicksPerSecond
               << " s of its clock (--max-seconds)\n";
@@ -59,31 +68,99 @@ int Report(const Options& options, const PassResult& result) {
   return result.code;
 }
 
-// The run that writes everything else also writes the video's soundtrack and finds the
-// frames that change the screen; the video is encoded after it.
-int Video(const Options& options, PassPlan plan) {
-  std::optional<TemporaryWav> temporary;
-  const std::string wavPath =
-      options.wavPath.empty() ? temporary.emplace().Path() : options.wavPath;
-  if (wavPath.empty()) {
-    std::cerr << "demo-render: cannot make a temporary file for the soundtrack\n";
+bool Failed(const PassResult& result) {
+  return result.code != 0 || !result.error.empty() || result.stopSignal != 0;
+}
+
+// Nothing is done while an output cannot be written where it is asked for.
+std::string OutputPathsProblem(const Options& o) {
+  for (const std::string* path : {&o.wavPath, &o.musicRowsPath, &o.videoPath}) {
+    if (path->empty()) continue;
+    if (std::string problem = OutputPathProblem(*path); !problem.empty()) return problem;
+  }
+  return {};
+}
+
+// The run that writes everything else also writes the video's soundtrack and makes the
+// plan of frames; the video is encoded after it.
+PassResult Video(const Options& options, PassPlan plan, Outputs& outputs, Progress* progress) {
+  TemporaryFolder folder;
+  if (!folder.error.empty()) return {.error = folder.error};
+  VideoJob job{
+      .path = outputs.video.Writing(),
+      .wavPath = outputs.wav.Wanted() ? outputs.wav.Writing() : folder.Path() + "/soundtrack.wav",
+      .folder = folder.Path(),
+      .size = options.size,
+      .span = options.span,
+      .encoding = options.encoding};
+  plan.soundtrackPath = job.wavPath;
+  plan.framePlan = &job.plan;
+  if (progress) progress->Phase("finding the changes", FindingChangesShare);
+  PassResult result = RunPass(options, plan);
+  outputs.ShowWritten();
+  if (Failed(result)) return result;
+  const VideoResult video = ExportVideo(
+      job,
+      [&](const SegmentWork& work) {
+        const PassResult encoded = RunPass(options, {.segmentWork = &work});
+        return encoded.error.empty() ? encoded.code : 1;
+      },
+      progress);
+  result.code = video.code;
+  result.error = video.error;
+  outputs.videoWritten = video.error.empty();
+  return result;
+}
+
+int Render(const Options& options) {
+  if (options.Video() && ProgramInPath("ffmpeg").empty()) {
+    std::cerr << "demo-render: --video needs the ffmpeg command (Debian package ffmpeg), "
+                 "which is not in PATH\n";
     return 1;
   }
-  VideoJob job{.path = options.videoPath,
-               .wavPath = wavPath,
-               .size = options.size,
-               .span = options.span,
-               .encoding = options.encoding};
-  plan.label = "soundtrack";
-  plan.soundtrackPath = wavPath;
-  plan.videoChanges = &job.changes;
-  PassResult result = RunPass(options, plan);
-  if (result.code != 0 || !result.error.empty()) return Report(options, result);
-  result.error = ExportVideo(job, [&](const SegmentWork& work) {
-    const PassResult encoded = RunPass(options, {.segmentWork = &work});
-    return encoded.error.empty() ? encoded.code : 1;
-  });
-  return Report(options, result);
+  if (const std::string problem = OutputPathsProblem(options); !problem.empty()) {
+    std::cerr << "demo-render: " << problem << "\n";
+    return 1;
+  }
+  Outputs outputs(options);
+  if (const std::string error = outputs.Error(); !error.empty()) {
+    std::cerr << "demo-render: " << error << "\n";
+    return 1;
+  }
+  const bool spanEnds = options.span.to != ShowSpan{}.to;
+  PassPlan plan{.progressEnd = spanEnds ? options.span.to : 0,
+                .timeline = options.timeline,
+                .pictures = !options.pngDirectory.empty() || !options.framesDirectory.empty(),
+                .soundtrackPath = outputs.wav.Writing(),
+                .musicRowsPath = outputs.musicRows.Writing()};
+  std::optional<Progress> progress;
+  if (Progress::Wanted()) {
+    // A run of its own first tells the length of the show for the bar.
+    if (!spanEnds) {
+      const PassResult result = RunPass(options, {});
+      if (Failed(result)) return Report(options, result);
+      plan.progressEnd = result.end;
+    }
+    plan.progress = &progress.emplace();
+  }
+  if (progress && !options.Video()) progress->Phase("rendering", 1);
+  PassResult result;
+  if (options.Video()) {
+    result = Video(options, plan, outputs, plan.progress);
+  } else {
+    result = RunPass(options, plan);
+    outputs.ShowWritten();
+  }
+  progress.reset();
+  const int code = Report(options, result);
+  // A show that ended its own way (with Esc, a music failure, or out of time) has its
+  // outputs as far as it went; a failure to write them or a stop keeps none.
+  if (!result.error.empty() || result.stopSignal != 0) return code;
+  if (const std::string error = outputs.Keep(); !error.empty()) {
+    std::cerr << "demo-render: " << error << "\n";
+    return 1;
+  }
+  return code;
 }
 
 }  // namespace
@@ -91,25 +168,11 @@ int Video(const Options& options, PassPlan plan) {
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   signal(SIGPIPE, SIG_IGN);  // a program that stops reading is reported, not fatal
-  if (options.Video() && !ProgramInPath("ffmpeg")) {
-    std::cerr << "demo-render: --video needs the ffmpeg command (Debian package ffmpeg), "
-                 "which is not in PATH\n";
+  CatchStopSignals();
+  try {
+    return Render(options);
+  } catch (const std::exception& e) {
+    std::cerr << "demo-render: " << e.what() << "\n";
     return 1;
   }
-  const bool spanEnds = options.span.to != ShowSpan{}.to;
-  PassPlan plan{.label = "render",
-                .progressTotal = spanEnds ? options.span.to : 0,
-                .timeline = options.timeline,
-                .pictures = !options.pngDirectory.empty() || !options.framesDirectory.empty(),
-                .soundtrackPath = options.wavPath,
-                .musicRowsPath = options.musicRowsPath};
-
-  if (options.Video()) return Video(options, plan);
-  // A run of its own first tells the length of the show for the progress bar.
-  if (Progress::Wanted() && !spanEnds) {
-    const PassResult result = RunPass(options, {.label = "length"});
-    if (result.code != 0 || !result.error.empty()) return Report(options, result);
-    plan.progressTotal = result.end;
-  }
-  return Report(options, RunPass(options, plan));
 }

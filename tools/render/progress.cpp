@@ -3,14 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
-
-Progress::Progress(std::string label, Ticks start, Ticks total)
-    : label_(std::move(label)), start_(start), total_(total) {}
 
 Progress::~Progress() {
   if (!shown_) return;
-  Draw(at_);
+  done_ = 1;
+  Draw();
   std::fputc('\n', stderr);
 }
 
@@ -18,26 +17,31 @@ bool Progress::Wanted() {
   return isatty(STDERR_FILENO) == 1;
 }
 
-void Progress::Reached(Ticks at) {
-  at_ = at;
-  const Clock::time_point now = Clock::now();
-  if (at <= start_) began_ = now;  // the show runs up to the span without any work
-  if (total_ <= start_ || (shown_ && now - drawn_ < std::chrono::milliseconds(100))) return;
-  drawn_ = now;
-  shown_ = true;
-  Draw(at);
+void Progress::Phase(std::string name, double share) {
+  phaseStart_ += share_;
+  share_ = share;
+  name_ = std::move(name);
+  Reached(0);
 }
 
-void Progress::Draw(Ticks at) {
+void Progress::Reached(double fraction) {
+  done_ = std::clamp(phaseStart_ + share_ * std::clamp(fraction, 0.0, 1.0), 0.0, 1.0);
+  const Clock::time_point now = Clock::now();
+  if (shown_ && now - drawn_ < std::chrono::milliseconds(100) && fraction > 0) return;
+  drawn_ = now;
+  shown_ = true;
+  Draw();
+}
+
+void Progress::Draw() {
   constexpr int Width = 30;
-  const double done = std::clamp(static_cast<double>(at - start_) / (total_ - start_), 0.0, 1.0);
   const double seconds = std::chrono::duration<double>(Clock::now() - began_).count();
-  const double frames = static_cast<double>(at - start_) / TicksPerRetrace;
-  const double rate = seconds > 0 ? frames / seconds : 0;
-  const double left = rate > 0 ? (static_cast<double>(total_ - at) / TicksPerRetrace) / rate : 0;
-  const int filled = static_cast<int>(done * Width);
-  std::fprintf(stderr, "\r%s [%s%s] %3.0f%%  %6.0f frames/s  %4.0f s left ", label_.c_str(),
-               std::string(filled, '#').c_str(), std::string(Width - filled, '.').c_str(),
-               done * 100, rate, std::max(left, 0.0));
+  const int filled = static_cast<int>(done_ * Width);
+  std::string left = "";
+  if (done_ >= 0.01 && done_ < 1) {
+    left = std::to_string(std::lround(seconds / done_ * (1 - done_))) + " s left";
+  }
+  std::fprintf(stderr, "\r\033[K[%s%s] %3.0f%%  %s  %s", std::string(filled, '#').c_str(),
+               std::string(Width - filled, '.').c_str(), done_ * 100, name_.c_str(), left.c_str());
   std::fflush(stderr);
 }

@@ -1,26 +1,31 @@
 #pragma once
-// A progress bar on standard error when it is a terminal: how much of the show is done,
-// frames of the show's 70 Hz clock made each second, and the time left.
+// One progress bar on standard error when it is a terminal, over the whole of the work: its
+// phases follow each other along the bar, each its share of the time, each named as it
+// goes; and the time left, from the time taken so far.
 
 #include <chrono>
 #include <string>
 
-#include "platform/native/virtual_platform.h"
-
 class Progress {
  public:
-  // total: where the work ends on the show's clock; 0 when unknown.
-  Progress(std::string label, Ticks start, Ticks total);
+  Progress() = default;
   ~Progress();
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
   static bool Wanted();
-  void Reached(Ticks at);
+
+  // The next phase, taking `share` of the bar after the phases before.
+  void Phase(std::string name, double share);
+  void Rename(std::string name) { name_ = std::move(name); }
+  // This fraction of the phase is done.
+  void Reached(double fraction);
 
  private:
   using Clock = std::chrono::steady_clock;
-  void Draw(Ticks at);
+  void Draw();
 
-  std::string label_;
-  Ticks start_, total_, at_ = 0;
+  std::string name_;
+  double phaseStart_ = 0, share_ = 0, done_ = 0;
   Clock::time_point began_ = Clock::now(), drawn_;
   bool shown_ = false;
 };

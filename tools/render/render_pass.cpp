@@ -11,6 +11,7 @@
 #include "tools/render/progress.h"
 #include "tools/render/screenshots.h"
 #include "tools/render/soundtrack.h"
+#include "tools/render/stop_signals.h"
 #include "tools/render/timeline.h"
 
 namespace {
@@ -23,9 +24,8 @@ struct Writers {
   std::optional<FrameDump> frames;
   std::optional<Soundtrack> soundtrack;
   std::optional<MusicRows> musicRows;
-  std::optional<VideoGrid> changes;
+  std::optional<VideoGrid> grid;
   std::optional<SegmentEncoder> encoder;
-  std::optional<Progress> progress;
   DisplayWatch watch;
 
   Writers(const Options& o, const PassPlan& plan, VirtualPlatform& machine) {
@@ -39,28 +39,26 @@ struct Writers {
       frames.emplace(o.framesDirectory, o.span, scaled);
     }
     if (!plan.soundtrackPath.empty()) soundtrack.emplace(plan.soundtrackPath, o.span);
-    if (!plan.musicRowsPath.empty() || plan.videoChanges) musicRows.emplace(plan.musicRowsPath);
-    if (plan.videoChanges) changes.emplace(o.span);
+    if (!plan.musicRowsPath.empty() || plan.framePlan) musicRows.emplace(plan.musicRowsPath);
+    if (plan.framePlan) grid.emplace(o.span);
     if (plan.segmentWork) encoder.emplace(*plan.segmentWork);
-    if (plan.progressTotal > 0 && Progress::Wanted()) {
-      progress.emplace(plan.label, o.span.from, plan.progressTotal);
-    }
   }
 
-  void Shown(const VirtualPlatform& machine, const PassPlan& plan, Ticks from, Ticks to) {
-    if (screenshots || frames || changes || encoder) {
+  void Shown(const Options& o, const VirtualPlatform& machine, const PassPlan& plan, Ticks from,
+             Ticks to) {
+    if (screenshots || frames || grid || encoder) {
       const ShownScreen shown = watch.Look(machine);
       if (screenshots) screenshots->Shown(shown, from, to);
       if (frames) frames->Shown(shown, from, to);
-      if (changes) {
-        changes->Shown(shown, to, [&](std::int64_t frame, bool changed) {
-          if (changed) plan.videoChanges->changed.push_back(frame);
-        });
-      }
+      if (grid)
+        grid->Shown(shown, to, [&](std::int64_t, bool changed) { plan.framePlan->Add(changed); });
       if (encoder) encoder->Shown(shown, to);
     }
     if (soundtrack) soundtrack->Reached(to);
-    if (progress) progress->Reached(to);
+    if (plan.progress && plan.progressEnd > o.span.from) {
+      plan.progress->Reached(static_cast<double>(to - o.span.from) /
+                             static_cast<double>(plan.progressEnd - o.span.from));
+    }
   }
 
   std::string Error() const {
@@ -73,7 +71,6 @@ struct Writers {
   }
 
   std::string Finish(Ticks end) {
-    progress.reset();
     if (soundtrack) soundtrack->Finish(end);
     if (musicRows) musicRows->Finish();
     if (encoder) encoder->Finish();
@@ -96,7 +93,7 @@ PassResult RunPass(const Options& options, const PassPlan& plan) {
                                 .maxTicks = options.maxTicks};
   if (plan.segmentWork) {
     machineOptions.songLoader =
-        [&rows = plan.segmentWork->changes.rows](const std::vector<std::uint8_t>&) {
+        [&rows = plan.segmentWork->plan.rows](const std::vector<std::uint8_t>&) {
           return std::make_unique<RowTableSong>(rows);
         };
   }
@@ -114,7 +111,7 @@ PassResult RunPass(const Options& options, const PassPlan& plan) {
   }
   std::optional<Ticks> stoppedAt;
   machine.OnShown([&](Ticks from, Ticks to) {
-    writers.Shown(machine, plan, from, to);
+    writers.Shown(options, machine, plan, from, to);
     // Stopped once the clock has passed the span, the music has played all of it, or
     // when an encoding process has no segment left.
     if (from >= options.span.to || (writers.encoder && writers.encoder->Finished())) {
@@ -125,6 +122,10 @@ PassResult RunPass(const Options& options, const PassPlan& plan) {
       stoppedAt = to;
       ExitProgram(1);
     }
+    if (StopSignal() != 0) {
+      stoppedAt = to;
+      ExitProgram(StopExitCode(StopSignal()));
+    }
   });
 
   SetMachine(&machine);
@@ -133,13 +134,11 @@ PassResult RunPass(const Options& options, const PassPlan& plan) {
 
   result.end = stoppedAt.value_or(machine.Now());
   result.outOfTime = machine.OutOfTime();
+  result.stopSignal = StopSignal();
   result.console = machine.PipedConsole();
   if (writers.timeline) writers.timeline->Stopped(result.end);
   result.error = writers.Finish(result.end);
-  if (plan.videoChanges) {
-    plan.videoChanges->frames = writers.changes->Frames();
-    plan.videoChanges->rows = writers.musicRows->Changes();
-  }
+  if (plan.framePlan) plan.framePlan->rows = writers.musicRows->Changes();
   if (writers.timeline) writers.timeline->Print(options.span);
   return result;
 }

@@ -5,16 +5,17 @@
 #include <string>
 
 #include "tools/render/options.h"
+#include "tools/render/progress.h"
 #include "tools/render/video/segment_encoder.h"
 
 struct PassPlan {
-  std::string label;                         // for the progress bar
-  Ticks progressTotal = 0;                   // where the bar ends; 0: no bar
+  Progress* progress = nullptr;              // told how far the pass is in its phase
+  Ticks progressEnd = 0;                     // where the phase ends on the show's clock
   bool timeline = false;                     // printed after the run
   bool pictures = false;                     // --png and --frames
   std::string soundtrackPath;                // a WAV of the span
   std::string musicRowsPath;                 // the song's table of rows
-  VideoChanges* videoChanges = nullptr;      // filled with the frames that change
+  FramePlan* framePlan = nullptr;            // filled with the video's frames
   const SegmentWork* segmentWork = nullptr;  // a process encoding the video
 };
 
@@ -22,6 +23,7 @@ struct PassResult {
   int code = 0;
   Ticks end = 0;  // where the outputs end on the show's clock
   bool outOfTime = false;
+  int stopSignal = 0;   // the stop signal that ended the pass early
   std::string console;  // the show's own lines, as the show prints them into a pipe
   std::string error;    // the first writer's failure
 };

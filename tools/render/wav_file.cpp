@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <vector>
 
 #include "platform/native/module_player.h"
+#include "tools/render/temporary_files.h"
 
 namespace {
 
@@ -38,11 +40,11 @@ std::array<std::uint8_t, HeaderBytes> Header(std::uint64_t frames) {
 
 WavFile::WavFile(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "wb")) {
   if (file_ == nullptr) {
-    Fail("cannot write");
+    FailWriting();
     return;
   }
   const auto header = Header(0);
-  if (std::fwrite(header.data(), 1, header.size(), file_) != header.size()) Fail("cannot write");
+  if (std::fwrite(header.data(), 1, header.size(), file_) != header.size()) FailWriting();
 }
 
 WavFile::~WavFile() {
@@ -52,7 +54,7 @@ WavFile::~WavFile() {
 void WavFile::Append(const std::int16_t* stereo, std::size_t frames) {
   if (!error.empty()) return;
   if (frames_ + frames > MostFrames) return Fail("longer than a WAV file can hold");
-  if (std::fwrite(stereo, BytesPerFrame, frames, file_) != frames) return Fail("cannot write");
+  if (std::fwrite(stereo, BytesPerFrame, frames, file_) != frames) return FailWriting();
   frames_ += frames;
 }
 
@@ -70,12 +72,16 @@ bool WavFile::Finish() {
     const auto header = Header(frames_);
     if (std::fseek(file_, 0, SEEK_SET) != 0 ||
         std::fwrite(header.data(), 1, header.size(), file_) != header.size()) {
-      Fail("cannot write");
+      FailWriting();
     }
   }
-  if (file_ != nullptr && std::fclose(file_) != 0) Fail("cannot write");
+  if (file_ != nullptr && std::fclose(file_) != 0) FailWriting();
   file_ = nullptr;
   return error.empty();
+}
+
+void WavFile::FailWriting() {
+  if (error.empty()) error = WriteError(path_, errno);
 }
 
 void WavFile::Fail(const std::string& what) {

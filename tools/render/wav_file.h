@@ -21,6 +21,7 @@ class WavFile {
 
  private:
   void Fail(const std::string& what);
+  void FailWriting();  // after a failed write, by its errno
 
   std::string path_;
   std::FILE* file_ = nullptr;

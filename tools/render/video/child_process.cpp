@@ -1,7 +1,10 @@
 #include "tools/render/video/child_process.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,10 +13,61 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
-extern char** environ;
+#include "tools/render/stop_signals.h"
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv) : name_(argv.at(0)) {
+pid_t ForkChild() {
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);  // the parent died before the line above
+  ForgetStopSignals();
+  return 0;
+}
+
+// glibc 2.36 declares pidfd_open without C linkage for C++.
+int EndFdOf(pid_t pid) {
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+std::string HowEnded(int status) {
+  if (WIFSIGNALED(status)) {
+    const char* name = sigabbrev_np(WTERMSIG(status));
+    return std::string("was killed by SIG") +
+           (name != nullptr ? name : std::to_string(WTERMSIG(status)));
+  }
+  return "ended with exit code " + std::to_string(WEXITSTATUS(status));
+}
+
+int StopSignalThatEnded(int status) {
+  if (!WIFSIGNALED(status)) return 0;
+  const int signal = WTERMSIG(status);
+  return signal == SIGINT || signal == SIGTERM || signal == SIGHUP ? signal : 0;
+}
+
+namespace {
+
+// ", saying: ..." with the last line a program wrote to its log, if any.
+std::string LastLine(const std::string& log) {
+  std::ifstream in(log);
+  std::string line, last;
+  while (std::getline(in, line)) {
+    if (!line.empty()) last = line;
+  }
+  return last.empty() ? "" : ", saying: " + last;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(std::string role, const std::vector<std::string>& argv, std::string log)
+    : role_(std::move(role)), log_(std::move(log)) {
+  const std::string program = ProgramInPath(argv.at(0));
+  if (program.empty()) {
+    error = "cannot run " + role_ + ": " + argv[0] + " is not in PATH";
+    return;
+  }
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
     error = std::string("cannot make a pipe: ") + std::strerror(errno);
@@ -22,22 +76,27 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) : name_(argv.at
   // Fewer, larger writes: frames are megabytes.
   fcntl(pipeEnds[1], F_SETPIPE_SZ, 1 << 20);
   if (const int capacity = fcntl(pipeEnds[1], F_GETPIPE_SZ); capacity > 0) capacity_ = capacity;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  const int failed = posix_spawnp(&pid_, name_.c_str(), &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const int logFd = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  pid_ = ForkChild();
+  if (pid_ == 0) {
+    dup2(pipeEnds[0], STDIN_FILENO);
+    if (logFd >= 0) dup2(logFd, STDERR_FILENO);
+    execv(program.c_str(), args.data());
+    _exit(127);
+  }
+  const int forkError = errno;
   close(pipeEnds[0]);
-  if (failed != 0) {
-    pid_ = -1;
+  if (logFd >= 0) close(logFd);
+  if (pid_ < 0) {
     close(pipeEnds[1]);
-    error = "cannot run " + name_ + ": " + std::strerror(failed);
+    error = "cannot run " + role_ + ": " + std::strerror(forkError);
     return;
   }
   input_ = pipeEnds[1];
+  pidfd_ = EndFdOf(pid_);
 }
 
 ChildProcess::~ChildProcess() {
@@ -48,12 +107,18 @@ template <class Put>
 bool ChildProcess::Send(const void* data, std::size_t bytes, Put put) {
   const auto* p = static_cast<const char*>(data);
   while (bytes > 0 && input_ >= 0) {
+    if (StopSignal() != 0) {
+      error = StoppedBy(StopSignal());
+      Kill();
+      return false;
+    }
     const ssize_t n = put(p, bytes);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      error = name_ + " stopped reading";
       close(input_);
       input_ = -1;
+      Reap(role_ + " stopped reading");
+      if (error.empty()) error = role_ + " stopped reading";
       return false;
     }
     p += n;
@@ -77,26 +142,51 @@ bool ChildProcess::Finish() {
   if (input_ >= 0) close(input_);
   input_ = -1;
   if (pid_ <= 0) return false;
+  // Waits for its end or for a stop signal, whichever comes first.
+  pollfd watched[] = {{pidfd_, POLLIN, 0}, {StopSignalFd(), POLLIN, 0}};
+  while (pidfd_ >= 0 && StopSignal() == 0 && poll(watched, 2, -1) <= 0) {
+  }
+  if (StopSignal() != 0) {
+    error = StoppedBy(StopSignal());
+    Kill();
+    return false;
+  }
+  Reap(role_ + " failed");
+  return error.empty();
+}
+
+void ChildProcess::Kill() {
+  if (input_ >= 0) close(input_);
+  input_ = -1;
+  if (pid_ > 0) kill(pid_, SIGKILL);
+  Reap(role_ + " was stopped");
+}
+
+// Waits for the end; a failure is told as `failure` and how it ended.
+void ChildProcess::Reap(const std::string& failure) {
+  if (pid_ <= 0) return;
   int status = 0;
   while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
   pid_ = -1;
+  if (pidfd_ >= 0) close(pidfd_);
+  pidfd_ = -1;
   const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (!ok && error.empty()) error = name_ + " failed";
-  return ok;
+  if (!ok && error.empty()) error = failure + ": it " + HowEnded(status) + LastLine(log_);
 }
 
-bool ProgramInPath(const std::string& name) {
+std::string ProgramInPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
   const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  const std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
   for (std::size_t start = 0;;) {
     const std::size_t colon = folders.find(':', start);
     const std::string folder = folders.substr(start, colon - start);
     const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
     if (access(candidate.c_str(), X_OK) == 0 && !std::filesystem::is_directory(candidate)) {
-      return true;
+      return candidate;
     }
-    if (colon == std::string::npos) return false;
+    if (colon == std::string::npos) return {};
     start = colon + 1;
   }
 }

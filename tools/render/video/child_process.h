@@ -1,5 +1,7 @@
 #pragma once
-// A program run with an argument vector (no shell), its standard input a pipe we write.
+// The processes of a video export. Every one is forked through ForkChild, so that it dies
+// with the process that started it and answers a stop signal as a stranger to it would;
+// a program is run with an argument vector (no shell), its standard input a pipe we write.
 
 #include <sys/types.h>
 
@@ -8,35 +10,57 @@
 #include <string>
 #include <vector>
 
+// fork(), and in the child: killed when its parent dies, the stop signals' actions as
+// before demo-render caught them. -1 (and errno) on failure.
+pid_t ForkChild();
+
+// Readable once the process has ended, for poll (a pidfd); -1 on failure.
+int EndFdOf(pid_t pid);
+
+// How a process ended, from its wait status: "ended with exit code 1", "was killed by
+// SIGKILL".
+std::string HowEnded(int status);
+// The stop signal (SIGINT, SIGTERM, SIGHUP) that ended it, else 0.
+int StopSignalThatEnded(int status);
+
 class ChildProcess {
  public:
-  // Starts argv[0], looked up in PATH. On failure `error` says why.
-  explicit ChildProcess(const std::vector<std::string>& argv);
+  // Starts argv[0], looked up in PATH; `role` names it in messages ("ffmpeg storing the
+  // video"). Its standard error goes to the file `log`, whose last line a failure tells,
+  // so that a stopped export does not show what its programs said as they were stopped.
+  // On failure `error` says why.
+  ChildProcess(std::string role, const std::vector<std::string>& argv, std::string log);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool Running() const { return pid_ > 0; }
-  // False once the program has stopped reading.
+  // Readable when the program has ended, for poll; -1 once it was waited for.
+  int EndFd() const { return pidfd_; }
+  // False once the program has stopped reading, or when demo-render is asked to stop.
   bool Write(const void* data, std::size_t bytes);
   // Like Write, but the pipe takes the memory's pages, not a copy of them (vmsplice). The
   // program reads them later, so they must not change before it has: that is sure once as
   // much as the pipe holds (Capacity) has been put in after them.
   bool Lend(const void* data, std::size_t bytes);
   std::size_t Capacity() const { return capacity_; }
-  // Closes its input and waits; true when it ended with code 0.
+  // Closes its input and waits; true when it ended with code 0. A stop signal kills it.
   bool Finish();
+  // Kills it at once and waits for it.
+  void Kill();
   std::string error;
 
  private:
   template <class Put>
   bool Send(const void* data, std::size_t bytes, Put put);
+  void Reap(const std::string& failure);
 
+  std::string role_, log_;
   pid_t pid_ = -1;
+  int pidfd_ = -1;
   int input_ = -1;
   std::size_t capacity_ = SIZE_MAX;
-  std::string name_;
 };
 
-// Whether a program of this name is in PATH, for a message before any work is done.
-bool ProgramInPath(const std::string& name);
+// Where a program of this name is in PATH; empty when it is not.
+std::string ProgramInPath(const std::string& name);

@@ -7,10 +7,11 @@ constexpr std::size_t QueuedFrames = 4;
 
 }  // namespace
 
-FrameEncoder::FrameEncoder(const std::vector<std::string>& ffmpeg, FrameSize size, int rate)
+FrameEncoder::FrameEncoder(std::string role, const std::vector<std::string>& ffmpeg,
+                           std::string log, FrameSize size, int rate)
     : nut_("I420", size.width, size.height, rate),
       queue_(QueuedFrames),
-      ffmpeg_(std::make_unique<ChildProcess>(ffmpeg)),
+      ffmpeg_(std::make_unique<ChildProcess>(std::move(role), ffmpeg, std::move(log))),
       writer_([this] { WriteFrames(); }) {}
 
 FrameEncoder::~FrameEncoder() {

@@ -16,8 +16,10 @@
 
 class FrameEncoder {
  public:
-  // ffmpeg: its arguments, reading the NUT stream from standard input.
-  FrameEncoder(const std::vector<std::string>& ffmpeg, FrameSize size, int rate);
+  // ffmpeg: its arguments, reading the NUT stream from standard input; role and log: its
+  // name in messages and the file of its own (see ChildProcess).
+  FrameEncoder(std::string role, const std::vector<std::string>& ffmpeg, std::string log,
+               FrameSize size, int rate);
   ~FrameEncoder();
   FrameEncoder(const FrameEncoder&) = delete;
   FrameEncoder& operator=(const FrameEncoder&) = delete;

@@ -40,26 +40,27 @@ SegmentEncoder::SegmentEncoder(const SegmentWork& work)
 }
 
 void SegmentEncoder::Shown(const ShownScreen& shown, Ticks to) {
-  grid_.Shown(shown, to, [&](std::int64_t frame, bool changed) { Frame(shown, frame, changed); });
+  grid_.Shown(shown, to, [&](std::int64_t frame, bool) { Frame(shown, frame); });
 }
 
-void SegmentEncoder::Frame(const ShownScreen& shown, std::int64_t frame, bool changed) {
+void SegmentEncoder::Frame(const ShownScreen& shown, std::int64_t frame) {
   while (segment_ && frame >= work_.segments[*segment_].end) {
     Close();
     Take();
   }
   if (!segment_ || frame < work_.segments[*segment_].first) return;
-  if (!Encodes(frame, changed)) return;
+  const PlannedFrame& planned = work_.plan[frame];
+  if (!planned.encoded) return;
   if (!encoder_) {
     encoder_ = std::make_unique<FrameEncoder>(
-        EncoderArguments(SegmentPath(work_.folder, *segment_), work_.encoding), work_.size,
-        RefreshRate);
+        "ffmpeg encoding segment " + std::to_string(*segment_),
+        EncoderArguments(SegmentPath(work_.folder, *segment_), work_.encoding),
+        SegmentPath(work_.folder, *segment_) + ".log", work_.size, RefreshRate);
   }
   VideoFrame encoded = encoder_->Empty();
   // Fitting the luma to the colour its blocks share is worth its time for a picture that
   // stays (the 70 Hz effects change at every refresh).
-  scaler_.Yuv420(shown, encoded.pixels,
-                 work_.changes.Held(frame) ? LumaFit::ToBlockChroma : LumaFit::Own);
+  scaler_.Yuv420(shown, encoded.pixels, planned.held ? LumaFit::ToBlockChroma : LumaFit::Own);
   encoded.pts = frame;
   encoder_->Push(std::move(encoded));
 }

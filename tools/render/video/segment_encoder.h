@@ -10,14 +10,14 @@
 
 #include "tools/render/options.h"
 #include "tools/render/video/frame_encoder.h"
-#include "tools/render/video/video_grid.h"
+#include "tools/render/video/frame_plan.h"
 
 struct SegmentWork {
   std::vector<Segment> segments;
-  VideoChanges changes;  // from the first run, with the song's table of rows
-  std::string folder;    // where each segment's H.264 stream goes
-  int queue = -1;        // read: the number of the next segment to take
-  int reports = -1;      // write: a SegmentReport when a segment is done
+  FramePlan plan;      // from the first run, with the song's table of rows
+  std::string folder;  // where each segment's H.264 stream goes
+  int queue = -1;      // read: the number of the next segment to take
+  int reports = -1;    // write: a SegmentReport when a segment is done
   FrameSize size;
   ShowSpan span;
   VideoEncoding encoding;
@@ -40,7 +40,7 @@ class SegmentEncoder {
   void Finish();
 
  private:
-  void Frame(const ShownScreen& shown, std::int64_t frame, bool changed);
+  void Frame(const ShownScreen& shown, std::int64_t frame);
   void Take();
   void Close();
 

@@ -1,26 +1,39 @@
 #pragma once
-// The show as an MP4 video through the ffmpeg command, a frame every 1/70 s. The frames
-// that change the screen are known from a run of the show before; they are cut into
-// segments that processes of their own encode side by side (see SegmentEncoder). This
-// process then puts the segments' pictures in order on the 1/70 s grid, with a repeat of a
-// few bytes at every frame that does not change the screen (see GridSplicer), and has
+// The show as an MP4 video through the ffmpeg command, a frame every 1/70 s. The plan of
+// frames comes from a run of the show before; the frames are cut into segments that
+// processes of their own encode side by side (see SegmentEncoder, ExportProcesses). This
+// process then puts the segments' pictures in order on the 1/70 s grid, with a repeat of
+// a few bytes at every frame that does not change the screen (see GridSplicer), and has
 // ffmpeg store them as they are, with the soundtrack from a WAV file written before.
 
 #include <functional>
 #include <string>
 
 #include "tools/render/options.h"
+#include "tools/render/progress.h"
 #include "tools/render/video/segment_encoder.h"
 
+// The phases' shares of an export's time, as measured on the whole show: the first run
+// that finds the changes and writes the soundtrack, the encoding, and ffmpeg's storing
+// after the last picture (the rest of the sound and the index).
+inline constexpr double FindingChangesShare = 0.15, EncodingShare = 0.8, StoringShare = 0.05;
+
 struct VideoJob {
-  std::string path, wavPath;
+  std::string path, wavPath;  // where ffmpeg writes the video; the soundtrack
+  std::string folder;         // for the segments' streams
   FrameSize size;
   ShowSpan span;
   VideoEncoding encoding;
-  VideoChanges changes;
+  FramePlan plan;
+};
+
+struct VideoResult {
+  int code = 0;       // 0, 1, or 128 + the stop signal that ended the export
+  std::string error;  // empty when the video was written
 };
 
 // runWorker: runs the show in a child process with a SegmentEncoder; its exit code.
-// Returns what went wrong, empty when the video was written.
-std::string ExportVideo(const VideoJob& job,
-                        const std::function<int(const SegmentWork&)>& runWorker);
+// progress: null, or the bar, whose encoding and storing phases this adds.
+VideoResult ExportVideo(const VideoJob& job,
+                        const std::function<int(const SegmentWork&)>& runWorker,
+                        Progress* progress);
