@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -77,6 +78,12 @@ std::string OutputPathProblem(const std::string& path) {
   }
   if (fs::is_directory(target, failed)) return path + " is a folder";
   return {};
+}
+
+std::string FullDiskNote(const std::string& folder) {
+  struct statvfs space;
+  if (statvfs(folder.c_str(), &space) != 0 || space.f_bavail > 0) return {};
+  return ": no space left on device in " + folder;
 }
 
 std::string WriteError(const std::string& path, int error) {

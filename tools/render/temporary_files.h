@@ -43,5 +43,9 @@ class OutputFile {
 // folder or not writable, or the path a folder. Empty when it can.
 std::string OutputPathProblem(const std::string& path);
 
+// ": no space left on device in FOLDER" when the folder's file system is full, else empty:
+// what a program that could not even write its message failed of.
+std::string FullDiskNote(const std::string& folder);
+
 // "cannot write PATH: no space left on device", from the errno of a failed write.
 std::string WriteError(const std::string& path, int error);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "tools/render/stop_signals.h"
+#include "tools/render/temporary_files.h"
 #include "tools/render/video/export_processes.h"
 #include "tools/render/video/h264_splice.h"
 #include "tools/render/video/nut_stream.h"
@@ -164,6 +165,13 @@ VideoResult ExportVideo(const VideoJob& job,
   }
   std::string error = Splice(job, processes, progress).Run();
   if (error.empty()) return {};
+  const std::filesystem::path video(job.path);
+  for (const std::string& folder : {job.folder, video.parent_path().string()}) {
+    if (const std::string note = FullDiskNote(folder.empty() ? "." : folder); !note.empty()) {
+      error += note;
+      break;
+    }
+  }
   const int signal = processes.StoppedBy() != 0 ? processes.StoppedBy() : StopSignal();
   return {signal != 0 ? StopExitCode(signal) : 1, error};
 }
