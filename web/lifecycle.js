@@ -88,8 +88,10 @@ function showSound() {
     refused: 'Tap to resume sound.',
     playing: '',
   };
-  const live = state === 'live' || state === 'catching-up';
-  notice.textContent = live || sound.state() === 'silent' ? texts[sound.state()] : '';
+  // Silence is said on the card; a pause only while the show plays.
+  const playing = state === 'live' || state === 'catching-up';
+  const shown = sound.state() === 'silent' ? !playing : playing;
+  notice.textContent = shown ? texts[sound.state()] : '';
 }
 
 // Loading: the three downloads at once, each with its progress.
@@ -139,8 +141,13 @@ async function load() {
   becomeReadyWhenLoaded();
 }
 
-// The person's go: the first start, or the show again after its end.
+// The person's go: the first start, or the show again after its end. On a phone the
+// show takes the whole screen where the browser lets it.
 function begin() {
+  if ((state === 'ready' || state === 'ended') && matchMedia('(pointer: coarse)').matches &&
+      !document.fullscreenElement) {
+    document.documentElement.requestFullscreen?.().catch(() => {});
+  }
   if (state === 'ready') {
     startAsked = true;
     show(startAt > 0 ? 'catching-up' : 'live');
@@ -185,7 +192,7 @@ addEventListener('keydown', (event) => {
     event.preventDefault();
     begin();
   } else if (state === 'ended' && !event.repeat && event.code !== 'Escape' &&
-             event.code !== 'KeyF' && !Modifiers.includes(event.key) && !onControl(event)) {
+             event.code !== 'KeyF' && !Modifiers.includes(event.key)) {
     begin();
   }
 });

@@ -65,8 +65,9 @@ export function createSound(onChange) {
   };
 
   // The show's clock in seconds: the soundtrack's place as heard, never going back.
+  // While the sound is suspended nothing is heard, and the clock stands.
   const clock = () => {
-    if (anchor === null) return lastClock;
+    if (anchor === null || ('context' in anchor && audio.state !== 'running')) return lastClock;
     const since = 'context' in anchor ? heardContextTime() - anchor.context
                                       : (performance.now() - anchor.wall) / 1000;
     lastClock = Math.max(lastClock, anchor.show + since);
@@ -75,17 +76,17 @@ export function createSound(onChange) {
 
   const resume = () => {
     if (audio === null || audio.state === 'running' || audio.state === 'closed') return;
-    const asked = audio.resume();
-    asked.then(() => {
+    const refuse = () => {
+      if (!wanted || audio.state === 'running') return;
+      refused = true;
+      onChange();
+    };
+    audio.resume().then(() => {
       refused = false;
       onChange();
-    }, () => {});
-    setTimeout(() => {
-      if (wanted && audio.state !== 'running') {
-        refused = true;
-        onChange();
-      }
-    }, ResumeWait);
+    }, refuse);
+    // A browser may leave the promise waiting for a gesture instead of refusing.
+    setTimeout(refuse, ResumeWait);
   };
   const resumeWhenVisible = () => {
     if (wanted && document.visibilityState === 'visible') resume();

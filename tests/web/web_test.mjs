@@ -18,7 +18,11 @@ if (!Site || !Render || !Data) {
 }
 const LoadingLine = 'Lataa... Laskee... Tutkii... Purkaa... Odota.';
 const FarewellLine = 'Mixi? Oi, mixi? Mixi kezkeydid?\n';
-const RowSeconds = 0.25;
+// How long after the native moment a busy page may see a scene change: the page's polls
+// run when the browser lets them. Four rows at the song's slowest.
+const SceneLateness = 1.0;
+// Every wait for the page: generous, since a busy machine may be slow at anything.
+const Patiently = {timeout: 90000};
 
 let browser, site, scratch, timeline, rows;
 
@@ -30,21 +34,22 @@ function renderReference() {
   rows = fs.readFileSync(path.join(scratch, 'rows'), 'latin1').trim().split('\n')
       .map((line) => line.split(' ').map(Number));
 }
-const SongStart = 0;  // the song starts with the show's clock
+const frameAt = (seconds) => Math.floor(seconds * 44100);  // the song starts with the clock
+const place = (row) => ({position: row[1], row: row[2]});
 function placeAt(seconds) {
-  const frame = Math.floor((seconds - SongStart) * 44100);
-  let place = rows[0];
-  for (const row of rows) {
-    if (row[0] > frame) break;
-    place = row;
-  }
-  return {position: place[1], row: place[2]};
+  return place(rows.findLast((row) => row[0] <= frameAt(seconds)) ?? rows[0]);
+}
+// Every place heard from one moment to another: the one playing at the first and each that
+// began between them.
+function placesBetween(from, to) {
+  return [placeAt(from), ...rows.filter((row) => row[0] > frameAt(from) && row[0] <= frameAt(to))
+                                 .map(place)];
 }
 function placeStart({position, row}) {
-  const found = rows.find((r) => r[1] === position && r[2] === row);
-  return found[0] / 44100 + SongStart;
+  return rows.find((r) => r[1] === position && r[2] === row)[0] / 44100;
 }
 const sceneAt = (seconds) => timeline.find((s) => seconds >= s.start && seconds < s.end);
+const samePlace = (a, b) => a.position === b.position && a.row === b.row;
 
 before(async () => {
   scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'demo-web-test-'));
@@ -58,75 +63,176 @@ after(async () => {
   fs.rmSync(scratch, {recursive: true, force: true});
 });
 
-async function open(address) {
-  const page = await browser.newPage({viewport: {width: 800, height: 600}});
+// The page at an address, opened until it settles (the start card, a still, or a failure).
+// init: a script run in the page before its own; routes: [pattern, handler] for requests;
+// device: the browser context's options (a viewport, a phone).
+async function open(address, {init, routes = [], device} = {}) {
+  const context = await browser.newContext(device ?? {viewport: {width: 800, height: 600}});
+  if (init) await context.addInitScript(init);
+  for (const [pattern, handler] of routes) await context.route(pattern, handler);
+  const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  const requests = [];
+  page.on('request', (request) => requests.push(new URL(request.url()).pathname.slice(1)));
   await page.goto(site.url + address);
-  await page.waitForFunction(() => ['ready', 'still'].includes(window.demoStatus?.().state),
-                             null, {timeout: 30000});
-  return {page, errors, status: () => page.evaluate(() => window.demoStatus())};
+  await page.waitForFunction(() => ['ready', 'still', 'failed'].includes(window.demoStatus?.().state),
+                             null, Patiently);
+  return {
+    page, errors, requests,
+    status: () => page.evaluate(() => window.demoStatus()),
+    until: (condition, argument) => page.waitForFunction(condition, argument, Patiently),
+    close: () => context.close(),
+  };
 }
+// The page started with Enter and playing past its start moment.
+async function startLive(address, options) {
+  const opened = await open(address, options);
+  const from = (await opened.status()).state === 'ready' ? Number(address.split('=')[1] ?? 0) : 0;
+  await opened.page.keyboard.press('Enter');
+  await opened.until((t) => window.demoStatus().state === 'live' && window.demoStatus().time > t,
+                     from + 0.1);
+  return opened;
+}
+// A while of the page's own time: twenty of its animation frames.
+const frames = (page) => page.evaluate(() => new Promise((resolve) => {
+  let count = 0;
+  const next = () => (++count === 20 ? resolve() : requestAnimationFrame(next));
+  requestAnimationFrame(next);
+}));
+const noticeText = (page) => page.textContent('#notice');
 
-test('the page opens on the start card after the loading line, and starts on a click', async () => {
-  const {page, errors, status} = await open('');
+// Scripts run in the page before its own, standing in for other browsers and for events
+// of the world (a suspended sound, a refused resume).
+const CaptureAudio = () => {
+  const Original = window.AudioContext;
+  const resume = Original.prototype.resume;
+  window.audioContexts = [];
+  window.refuseResume = false;
+  Original.prototype.resume = function () {
+    return window.refuseResume ? Promise.reject(new DOMException('refused', 'NotAllowedError'))
+                               : resume.call(this);
+  };
+  window.AudioContext = class extends Original {
+    constructor(...options) {
+      super(...options);
+      window.audioContexts.push(this);
+    }
+  };
+};
+const WithoutOpus = () => {
+  const canPlayType = HTMLMediaElement.prototype.canPlayType;
+  HTMLMediaElement.prototype.canPlayType = function (type) {
+    return /opus/i.test(type) ? '' : canPlayType.call(this, type);
+  };
+};
+const OpusUndecodable = () => {
+  const decode = BaseAudioContext.prototype.decodeAudioData;
+  BaseAudioContext.prototype.decodeAudioData = function (bytes, ...rest) {
+    const ogg = String.fromCharCode(...new Uint8Array(bytes, 0, 4)) === 'OggS';
+    return ogg ? Promise.reject(new DOMException('cannot decode', 'EncodingError'))
+               : decode.call(this, bytes, ...rest);
+  };
+};
+
+test('the start card: title, still, button, keys, flashing notice, chapters, icons; a click starts', async () => {
+  const {page, errors, status, until, close} = await open('');
+  assert.equal((await status()).state, 'ready');
   assert.equal((await status()).console, LoadingLine);
+  await until(() => document.getElementById('still').complete);
+  const card = await page.evaluate(async () => {
+    const meta = (selector) => document.querySelector(selector)?.getAttribute('content');
+    const manifest = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+    const sizes = await Promise.all(
+        [...Array.from(document.querySelectorAll('link[rel~=icon]'), (link) => link.href),
+         ...manifest.icons.map((icon) => new URL(icon.src, location.href).href)]
+            .map((address) => new Promise((resolve) => {
+              const image = new Image();
+              image.onload = () => resolve(`${image.naturalWidth}x${image.naturalHeight}`);
+              image.onerror = () => resolve('missing');
+              image.src = address;
+            })));
+    return {
+      title: document.title,
+      still: document.getElementById('still').naturalWidth,
+      image: meta('meta[property="og:image"]'),
+      description: meta('meta[name=description]'),
+      heading: document.querySelector('h1').textContent,
+      keys: document.querySelector('.keys').textContent,
+      warning: document.querySelector('.warning').textContent,
+      icons: sizes,
+      chapters: Array.from(document.querySelectorAll('#chapters a'),
+                           (a) => [a.getAttribute('href'), a.textContent]),
+    };
+  });
+  assert.match(card.title, /demo/);
+  assert.equal(card.heading, 'demo');
+  assert.equal(card.still, 640);
+  assert.equal(card.image, 'still.png');
+  assert.ok(card.description.length > 50);
+  assert.match(card.keys, /Esc.*full screen/s);
+  assert.match(card.warning, /flashing/);
+  assert.deepEqual(card.icons, ['32x32', '16x16', '128x128', '256x256']);
+  assert.deepEqual(card.chapters.map(([href]) => href),
+                   timeline.map((scene) => `#t=${Math.ceil(scene.start * 100) / 100}`));
+  assert.match(card.chapters[4][1], /0:39\s+Rotozoomer/);
   assert.equal(await page.isVisible('button#start'), true);
   assert.equal(await page.isEnabled('button#start'), true);
   assert.equal((await status()).time, 0, 'the show waits for the person');
-  await page.mouse.click(400, 300);
-  await page.waitForFunction(() => window.demoStatus().time > 0.5);
+
+  await page.mouse.click(700, 500);
+  await until(() => window.demoStatus().time > 0.5);
   assert.equal(await page.evaluate(() => document.body.classList.contains('graphics')), true);
   assert.equal((await status()).scene, 'PlayOpeningTitles');
   assert.deepEqual(errors, []);
-  await page.close();
+  await close();
 });
 
-// Starts at a moment a little before two scene changes and watches them come with the rows
-// the native show changed scene at.
-test('#t= starts the right scene at the right row, and the scenes follow the music', async () => {
-  const from = timeline[2].start - 1.5;  // before the truth cards, then the mirror morph
-  const {page, errors, status} = await open(`#t=${from}`);
-  await page.keyboard.press('Enter');
-  await page.waitForFunction((t) => window.demoStatus().time > t + 0.05, from);
-  const first = await status();
-  assert.equal(first.scene, sceneAt(from).name);
-  const expected = [placeAt(from), placeAt(first.time)];
-  assert.ok(expected.some((p) => p.position === first.position && p.row === first.row),
-            `read ${first.position}/${first.row} at ${first.time}`);
+// Starts a little before two scene changes and watches them come with the rows the native
+// show changed scene at, with each soundtrack.
+for (const {soundtrack, init} of [{soundtrack: 'soundtrack.ogg'},
+                                  {soundtrack: 'soundtrack.m4a', init: WithoutOpus}]) {
+  test(`#t= starts the right scene at the right row, and the scenes follow ${soundtrack}`, async () => {
+    const from = timeline[2].start - 1.5;  // before the truth cards, then the mirror morph
+    const {page, errors, status, until, close} = await open(`#t=${from}`, {init});
+    assert.equal((await status()).sound, soundtrack);
+    await page.keyboard.press('Enter');
+    await until((t) => window.demoStatus().time > t + 0.05, from);
+    const first = await status();
+    assert.equal(first.scene, sceneAt(from).name);
+    assert.ok(placesBetween(from, first.time).some((p) => samePlace(p, first)),
+              `read ${first.position}/${first.row} at ${first.time}`);
 
-  await page.waitForFunction((name) => window.demoStatus().scene === name, timeline[3].name,
-                             {timeout: 10000});
-  const seenScenes = await page.evaluate(() => window.demoTimeline());
-  for (const scene of [timeline[2], timeline[3]]) {
-    const seen = seenScenes.find((s) => s.name === scene.name);
-    // Not before the row the native show changed at is heard (the page polls at its own
-    // moments, so it may come a little before the native poll), within a row of the native
-    // moment even on a busy machine, and at the place heard then.
-    const place = {position: scene.position, row: scene.row};
-    assert.ok(seen.start >= placeStart(place) && seen.start - scene.start < RowSeconds,
-              `${scene.name} at ${seen.start}`);
-    assert.deepEqual({position: seen.position, row: seen.row}, placeAt(seen.start), scene.name);
-  }
-  assert.deepEqual(errors, []);
-  await page.close();
-});
+    await until((name) => window.demoStatus().scene === name, timeline[3].name);
+    const seenScenes = await page.evaluate(() => window.demoTimeline());
+    for (const scene of [timeline[2], timeline[3]]) {
+      const seen = seenScenes.find((s) => s.name === scene.name);
+      // Not before the row the native show changed at is heard (the page polls at its own
+      // moments, so it may come a little before the native poll), not long after the native
+      // moment, and at the place heard then.
+      assert.ok(seen.start >= placeStart(scene) && seen.start - scene.start < SceneLateness,
+                `${scene.name} at ${seen.start}`);
+      assert.deepEqual({position: seen.position, row: seen.row}, placeAt(seen.start), scene.name);
+    }
+    assert.deepEqual(errors, []);
+    await close();
+  });
+}
 
-test('Esc held for half a second ends the show with the farewell line', async () => {
-  const {page, errors, status} = await open('#t=45');
-  await page.keyboard.press('Space');
-  await page.waitForFunction(() => window.demoStatus().time > 45.5);
+test('Esc held ends the show with the farewell line', async () => {
+  const {page, errors, status, until, close} = await startLive('#t=45');
+  const pressed = (await status()).time;
   await page.keyboard.down('Escape');
-  await page.waitForTimeout(500);
+  await until(() => window.demoStatus().ended);
   await page.keyboard.up('Escape');
-  await page.waitForFunction(() => window.demoStatus().ended, null, {timeout: 5000});
   const end = await status();
   assert.equal(end.console, LoadingLine + '\n' + FarewellLine);
-  assert.ok(end.time < 47, `ended at ${end.time}`);
+  assert.ok(end.time >= pressed && end.time < sceneAt(pressed).end, `ended at ${end.time}`);
   assert.equal(await page.evaluate(() => document.body.classList.contains('graphics')), false);
   assert.match(await page.textContent('#console'), /Mixi\? Oi, mixi\?/);
+  assert.equal(await page.isVisible('button#start'), true, 'the end card offers the show again');
   assert.deepEqual(errors, []);
-  await page.close();
+  await close();
 });
 
 test('?at= stills equal demo-render\'s pictures in every scene', async () => {
@@ -136,8 +242,8 @@ test('?at= stills equal demo-render\'s pictures in every scene', async () => {
   execFileSync(Render, ['--data', Data, '--png', pictures, '--at', moments.join(',')],
                {stdio: 'ignore'});
   for (const at of moments) {
-    const {page, errors} = await open(`?at=${at}`);
-    await page.waitForFunction((t) => window.demoStatus().time >= t, at, {timeout: 10000});
+    const {page, errors, until, close} = await open(`?at=${at}`);
+    await until((t) => window.demoStatus().time >= t, at);
     const shown = await page.evaluate(() => window.demoFrame());
     const name = `t${at.toFixed(6).padStart(11, '0')}.png`;
     const png = readPalettePng(fs.readFileSync(path.join(pictures, name)));
@@ -147,6 +253,158 @@ test('?at= stills equal demo-render\'s pictures in every scene', async () => {
     const colours = shown.palette.map((level) => Math.floor(((level & 63) * 255 + 31) / 63));
     assert.deepEqual(colours.slice(0, png.palette.length), png.palette, `${scene} at ${at}`);
     assert.deepEqual(errors, []);
-    await page.close();
+    await close();
   }
 });
+
+// The suspended sound resumes when the page is back, or at a gesture, and the show goes on
+// from where it waited.
+const Returns = {
+  'the page shown again': (page) => page.evaluate(
+      () => document.dispatchEvent(new Event('visibilitychange', {bubbles: true}))),
+  'the window focused': (page) => page.evaluate(() => window.dispatchEvent(new FocusEvent('focus'))),
+  'the page back from the cache': (page) => page.evaluate(
+      () => window.dispatchEvent(new PageTransitionEvent('pageshow', {persisted: true}))),
+  'a click': (page) => page.mouse.click(400, 300),
+  'a key': (page) => page.keyboard.press('KeyA'),
+};
+
+// The edges a visitor meets, one row each.
+const Edges = [
+  ['after the end, held Esc (its repeats), Esc again, F and Shift leave it ended; another key plays it again', async () => {
+    const {page, errors, status, until, close} = await startLive('#t=45');
+    await page.keyboard.down('Escape');
+    await until(() => window.demoStatus().ended);
+    for (let i = 0; i < 3; ++i) await page.keyboard.down('Escape');  // the key repeats
+    await page.keyboard.up('Escape');
+    for (const key of ['Escape', 'KeyF', 'Shift']) await page.keyboard.press(key);
+    assert.deepEqual([(await status()).state, (await status()).runs], ['ended', 1]);
+    await page.keyboard.press('KeyA');
+    await until(() => window.demoStatus().runs === 2 && window.demoStatus().time > 0.1);
+    const again = await status();
+    assert.equal(again.scene, 'PlayOpeningTitles', 'from the start');
+    assert.deepEqual(errors, []);
+    await close();
+  }],
+  ['the clock stops where the show ended', async () => {
+    const {page, errors, status, until, close} = await startLive('#t=195');
+    await until(() => window.demoStatus().ended);
+    const end = (await status()).time;
+    const last = timeline.at(-1);
+    assert.ok(end >= placeStart({position: last.end_position, row: last.end_row}) &&
+              end - last.end < SceneLateness, `ended at ${end}`);
+    await frames(page);
+    assert.equal((await status()).time, end);
+    assert.deepEqual(errors, []);
+    await close();
+  }],
+  ...Object.entries(Returns).map(([name, back]) => [
+    `a suspended sound waits for the show and resumes on ${name}`, async () => {
+      const {page, errors, status, until, close} = await startLive('#t=45', {init: CaptureAudio});
+      await page.evaluate(() => window.audioContexts[0].suspend());
+      await until(() => window.audioContexts[0].state === 'suspended');
+      const paused = (await status()).time;
+      await frames(page);
+      assert.equal((await status()).time, paused, 'the show waits while the sound does');
+      await back(page);
+      await until((t) => window.audioContexts[0].state === 'running' &&
+                         window.demoStatus().time > t + 0.5, paused);
+      assert.equal(await noticeText(page), '');
+      assert.deepEqual(errors, []);
+      await close();
+    }]),
+  ['a refused resume asks for a tap, and the tap resumes', async () => {
+    const {page, errors, status, until, close} = await startLive('#t=45', {init: CaptureAudio});
+    await page.evaluate(() => {
+      window.refuseResume = true;
+      return window.audioContexts[0].suspend();
+    });
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
+    await until(() => /tap to resume sound/i.test(document.getElementById('notice').textContent));
+    const paused = (await status()).time;
+    await page.evaluate(() => { window.refuseResume = false; });
+    await page.mouse.click(400, 300);
+    await until((t) => window.audioContexts[0].state === 'running' &&
+                       window.demoStatus().time > t + 0.5, paused);
+    assert.equal(await noticeText(page), '');
+    assert.deepEqual(errors, []);
+    await close();
+  }],
+  ['a soundtrack that answers 404 plays silent, and the page says so', async () => {
+    const missing = (route) => route.fulfill({status: 404, body: ''});
+    const {page, errors, requests, status, until, close} =
+        await open('', {routes: [['**/soundtrack.ogg', missing]]});
+    assert.match(await noticeText(page), /No soundtrack.*404.*silent/);
+    await page.keyboard.press('Enter');
+    await until(() => window.demoStatus().time > 1);
+    assert.deepEqual([(await status()).sound, (await status()).scene], ['', 'PlayOpeningTitles']);
+    assert.equal(requests.includes('soundtrack.m4a'), false, 'one soundtrack fetched');
+    assert.deepEqual(errors, []);
+    await close();
+  }],
+  ['a browser that cannot play Opus fetches only the AAC soundtrack', async () => {
+    const {errors, requests, status, close} = await open('', {init: WithoutOpus});
+    assert.equal((await status()).sound, 'soundtrack.m4a');
+    assert.equal(requests.includes('soundtrack.ogg'), false);
+    assert.deepEqual(errors, []);
+    await close();
+  }],
+  ['a browser that cannot decode the Opus soundtrack gets the AAC one', async () => {
+    const {page, errors, status, until, close} = await open('', {init: OpusUndecodable});
+    assert.equal((await status()).sound, 'soundtrack.m4a');
+    assert.equal(await noticeText(page), '');
+    await page.keyboard.press('Enter');
+    await until(() => window.demoStatus().time > 1);
+    assert.deepEqual(errors, []);
+    await close();
+  }],
+  ['#t= changed on the open page, or a chapter clicked, goes there without a reload', async () => {
+    const {page, errors, status, until, close} = await startLive('#t=45');
+    await page.evaluate(() => {
+      window.samePage = true;
+      location.hash = '#t=150';
+    });
+    await until(() => window.demoStatus().state === 'live' && window.demoStatus().time >= 150);
+    const there = await status();
+    assert.deepEqual([there.scene, there.runs, there.console],
+                     [sceneAt(150).name, 2, LoadingLine]);
+    await page.mouse.move(300, 200);
+    await page.mouse.move(310, 210);
+    await page.click('#chapters a >> text=Rotozoomer');
+    await until(() => window.demoStatus().runs === 3 && window.demoStatus().state === 'live');
+    assert.equal((await status()).scene, 'PlayRotozoomer');
+    assert.equal(await page.evaluate(() => window.samePage), true, 'not reloaded');
+    assert.deepEqual(errors, []);
+    await close();
+  }],
+  ['the show\'s data answering 404 fails, and the page names it', async () => {
+    const missing = (route) => route.fulfill({status: 404, body: ''});
+    const {page, status, close} = await open('', {routes: [['**/demo.data', missing]]});
+    assert.equal((await status()).state, 'failed');
+    assert.match(await page.textContent('#status'), /demo\.data: 404/);
+    await close();
+  }],
+  ...[[390, 844], [844, 390]].map(([width, height]) => [
+    `a phone at ${width}x${height} starts on a tap, and the picture fits without scrolling`, async () => {
+      const device = {viewport: {width, height}, isMobile: true, hasTouch: true,
+                      deviceScaleFactor: 3};
+      const {page, errors, until, close} = await open('', {device});
+      const across = () => page.evaluate(() => document.documentElement.scrollWidth);
+      assert.ok(await across() <= width, 'the start card fits across');
+      await page.touchscreen.tap(width / 2, height / 3);
+      await until(() => window.demoStatus().time > 0.5 && document.body.classList.contains('graphics'));
+      const shown = await page.evaluate(() => {
+        const box = document.getElementById('screen').getBoundingClientRect();
+        const root = document.documentElement;
+        return {box: [box.left, box.top, box.width, box.height],
+                page: [root.scrollWidth, root.scrollHeight, scrollX, scrollY],
+                window: [innerWidth, innerHeight]};
+      });
+      assert.deepEqual(shown.box, [0, 0, ...shown.window]);
+      assert.deepEqual(shown.page, [...shown.window, 0, 0]);
+      assert.deepEqual(shown.window, [width, height]);
+      assert.deepEqual(errors, []);
+      await close();
+    }]),
+];
+for (const [name, run] of Edges) test(name, run);
