@@ -10,7 +10,8 @@ void OnDemandOutput::Play(Song* player) {
   // A device plays on until it is stopped, whether or not anyone asked what it played.
   RenderUpTo(HeardFrame());
   player_ = player;
-  if (player != nullptr) start_ = clock_();
+  // A song handed over part-played goes on from where it is.
+  if (player != nullptr) start_ = clock_() - player->FramesRendered();
 }
 
 std::uint64_t OnDemandOutput::HeardFrame() {

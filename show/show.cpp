@@ -65,11 +65,13 @@ void CloseWhatIsOpen() {
 
 }  // namespace
 
-int RunShow() {
+int RunShow(AfterTheEnd after) {
   try {
-    StartUp();
-    PlayScenes();
-    ShutDown();
+    do {
+      StartUp();
+      PlayScenes();
+      ShutDown();
+    } while (after == AfterTheEnd::PlayAgain);
     return 0;
   } catch (const ProgramExit& exit) {
     CloseWhatIsOpen();

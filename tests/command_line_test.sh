@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every program answers --help (usage on standard output) and --version (its name and
-# version), exit code 0; the show refuses any other argument with one line on standard
-# error and exit code 2, before it starts.
+# version), exit code 0; the show takes its options and refuses any other argument or a
+# bad value with one line on standard error and exit code 2, before it starts.
 # usage: command_line_test.sh VERSION DEMO DEMO_RENDER DEMO_PICTURE DEMO_DATA
 set -uo pipefail
 version=$1
@@ -29,12 +29,23 @@ for program in "$@"; do
 done
 
 demo=$1
-for args in "x" "--bogus" "-v" "data.002 data.000"; do
+usage='usage: demo \[--window\] \[--at SECONDS\] \[--loop\] | --help | --version'
+for args in "x" "--bogus" "-v" "data.002 data.000" "--window x" "--at" "--at -1" "--at x" \
+            "--at 5s" "--at nan" "--at inf" "--at 86401" "--loop --at"; do
   # shellcheck disable=SC2086 # each row is split into its arguments
   run "$demo" $args
   [ $code -eq 2 ] && [ -z "$out" ] && [ "$(wc -l < "$work/err")" -eq 1 ] &&
-    grep -q "^demo: .*usage: demo \[--help | --version\]" <<< "$err" ||
+    grep -q "^demo: .*$usage" <<< "$err" ||
     fail "demo $args: exit $code, stdout '$out', stderr '$err'"
 done
-[ $failed -eq 0 ] && echo "ok: --help and --version everywhere, the show refuses other arguments"
+run "$demo" --at ''
+[ $code -eq 2 ] || fail "demo --at '': exit $code, stderr '$err'"
+# Good options pass the command line: without a display the show then says so.
+for args in "--window" "--loop" "--at 0" "--at 12.5" "--window --at 190 --loop"; do
+  # shellcheck disable=SC2086 # each row is split into its arguments
+  run "$demo" $args
+  [ $code -eq 1 ] && grep -q "no display" <<< "$out" ||
+    fail "demo $args: exit $code, stdout '$out', stderr '$err'"
+done
+[ $failed -eq 0 ] && echo "ok: --help and --version everywhere, the show's options, refusals of others"
 exit $failed

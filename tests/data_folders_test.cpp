@@ -35,24 +35,35 @@ TEST_F(DataFoldersTest, TheProgramsFoldersComeAfterTheFirst) {
   EXPECT_EQ(FoldersBesideProgram("first", ""), DataFolders{"first"});
 }
 
-TEST_F(DataFoldersTest, TheFirstFolderHoldingTheFileIsTaken) {
+// Folders: 0 the current one, 1 the installed data, 2 data/ beside the program.
+TEST_F(DataFoldersTest, TheFirstFolderHoldingAnyDataFileSuppliesTheWholeSet) {
+  const std::vector<std::string> set(DataFileNames.begin(), DataFileNames.end());
   struct Case {
     const char* name;
-    std::vector<int> holding;  // the folders the file is put in
-    int found;                 // the folder it is read from
+    std::vector<std::vector<std::string>> held;  // the files each folder holds
+    int found;                                   // the folder every file is read from
   };
   const Case cases[] = {
-      {"everywhere: the current folder, as before", {0, 1, 2}, 0},
-      {"installed and in the build tree", {1, 2}, 1},
-      {"installed only", {1}, 1},
-      {"build tree only", {2}, 2},
-      {"nowhere: the current folder's name, so its failure is reported as before", {}, 0},
+      {"a set in the current folder, as before", {set, set, set}, 0},
+      {"part of a set there: the rest is missing, not taken from the installed set",
+       {{"data.002"}, set, set},
+       0},
+      {"a file of another name there is no part of a set", {{"readme.txt"}, set, set}, 1},
+      {"none there: the installed set", {{}, set, set}, 1},
+      {"part of the installed set: not mixed with the build tree's", {{}, {"data.000"}, set}, 1},
+      {"only the build tree's set", {{}, {}, set}, 2},
+      {"none anywhere: the current folder, so the failure is reported as before", {{}, {}, {}}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string name = "data.00" + std::to_string(&c - cases);
-    for (int folder : c.holding) Put(folder, name);
-    EXPECT_EQ(FindDataFile(folders_, name), (folders_[c.found] / name).string());
+    for (std::size_t folder = 0; folder < c.held.size(); ++folder) {
+      fs::remove_all(folders_[folder]);
+      fs::create_directories(folders_[folder]);
+      for (const std::string& name : c.held[folder]) Put(static_cast<int>(folder), name);
+    }
+    for (const std::string& name : set) {
+      EXPECT_EQ(FindDataFile(folders_, name), (folders_[c.found] / name).string()) << name;
+    }
   }
 }
 

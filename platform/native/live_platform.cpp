@@ -14,6 +14,7 @@
 
 #include "platform/console_lines.h"
 #include "platform/dac_colour.h"
+#include "platform/native/catch_up_machine.h"
 #include "platform/native/module_player.h"
 #include "platform/native/quiet_stderr.h"
 #include "platform/native/scan_codes.h"
@@ -30,6 +31,7 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::duration_cast;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
+using TickDuration = std::chrono::duration<Ticks, std::ratio<1, TicksPerSecond>>;
 
 constexpr int DefaultWindowWidth = 960;
 constexpr int DefaultWindowHeight = 720;
@@ -40,43 +42,33 @@ std::uint8_t DacLevelToByte(std::uint8_t level) {
   return static_cast<std::uint8_t>((level * 255 + 31) / 63);
 }
 
-class LivePlatform : public PlatformBase {
+// Until the show catches up with its start moment (if it has one) its clock jumps and the
+// screen is not drawn; from then on the show's clock is the monotonic clock.
+class LivePlatform : private CatchUpMachine, public PlatformBase {
  public:
-  explicit LivePlatform(const WindowLook& look)
-      : PlatformBase(
-            FoldersBesideProgram(".", RunningProgram()),
-            std::make_unique<MusicKit>(MakeSdlAudioOutput(), MakeSilentOutput(), LoadModule)),
-        look_(look),
+  explicit LivePlatform(const LiveOptions& options)
+      : CatchUpMachine(options.startAt),
+        PlatformBase(FoldersBesideProgram(".", RunningProgram()),
+                     std::make_unique<MusicKit>(Staged(MakeSdlAudioOutput()),
+                                                Staged(MakeSilentOutput()), LoadModule)),
+        options_(options),
         start_(Clock::now()),
         terminal_(isatty(STDOUT_FILENO) != 0),
         console_(terminal_) {}
 
-  ~LivePlatform() override { SetTextMode(); }
+  ~LivePlatform() override {
+    SetTextMode();
+    CloseWindow();
+  }
 
   void WriteConsole(std::string_view text) override { Write(console_.Write(text)); }
 
-  void Delay(unsigned ms) override {
-    const auto until = Clock::now() + milliseconds(ms);
-    PresentIfChanged();
-    std::this_thread::sleep_until(until);
-  }
+  void Delay(unsigned ms) override { Reach(DelayEnd(Now(), ms)); }
 
   void SetGraphicsMode() override {
     NoteTiming("graphics-mode");
     ClearScreenAndDac();
-    // The window's pixels go straight to the display server, not through a 3D driver.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    {
-      const QuietStderr quiet;
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) NoDisplay();
-    }
-    if (!RealDisplay()) NoDisplay();
-    window_ = SDL_CreateWindow(look_.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               DefaultWindowWidth, DefaultWindowHeight,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window_ == nullptr) NoDisplay();
-    SetIcon();
-    NoteTiming("window");
+    if (window_ == nullptr) OpenWindow();
     Present();
     NoteTiming("first-present");
   }
@@ -84,24 +76,27 @@ class LivePlatform : public PlatformBase {
   void SetTextMode() override {
     Write(console_.TextMode());
     if (window_ == nullptr) return;
-    SDL_DestroyWindow(window_);
-    window_ = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!options_.keepWindow) return CloseWindow();
+    ClearScreenAndDac();  // black until the show starts again
+    Present();
   }
 
-  void WaitRetrace() override {
-    PresentIfChanged();
-    SleepUntilBoundary(Clock::duration(std::chrono::nanoseconds(1'000'000'000 / RefreshRate)));
-  }
+  void WaitRetrace() override { Reach(NextMultiple(Now(), TicksPerRetrace)); }
 
   void ScreenWritten() override {
     PlatformBase::ScreenWritten();
-    newFrame_ = true;  // shown at the next present, a palette change is not a new frame
+    // Shown at the next present, a palette change is not a new frame; an unseen frame
+    // counts as shown when written, as on the virtual clock.
+    if (CatchingUp()) {
+      frameShownAt_ = Now();
+    } else {
+      newFrame_ = true;
+    }
   }
 
   void LimitFrameRate() override {
     PresentIfChanged();
-    std::this_thread::sleep_until(frameShownAt_ + milliseconds(FrameSlotMilliseconds));
+    Reach(FrameSlotEnd(Now(), frameShownAt_));
   }
 
   void PumpEvents() override {
@@ -111,6 +106,7 @@ class LivePlatform : public PlatformBase {
   }
 
   void IdleUntilMusicMoves() override {
+    if (CatchingUp() && Jumped(MusicMoveEnd(Now(), Music()))) return;
     PresentIfChanged();
     auto rest = LongestIdle;
     const std::uint64_t heard = Music().HeardFrame();
@@ -137,10 +133,11 @@ class LivePlatform : public PlatformBase {
   }
 
   void SetIcon() {
-    if (look_.iconPixels == nullptr) return;
+    const WindowLook& look = options_.look;
+    if (look.iconPixels == nullptr) return;
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(look_.iconPixels), look_.iconSide, look_.iconSide, 32,
-        4 * look_.iconSide, SDL_PIXELFORMAT_RGBA32);
+        const_cast<std::uint8_t*>(look.iconPixels), look.iconSide, look.iconSide, 32,
+        4 * look.iconSide, SDL_PIXELFORMAT_RGBA32);
     if (icon == nullptr) return;  // a window without its icon still shows the show
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
@@ -152,9 +149,61 @@ class LivePlatform : public PlatformBase {
     return !(driver == "offscreen" || driver == "dummy") || std::getenv("SDL_VIDEODRIVER");
   }
 
-  void SleepUntilBoundary(Clock::duration period) {
-    const auto elapsed = Clock::now() - start_;
-    std::this_thread::sleep_until(start_ + (elapsed / period + 1) * period);
+  // The show's clock: from its start, the monotonic clock's; the jumping one before its
+  // start moment.
+  Ticks Now() const {
+    if (CatchingUp()) return CatchUpMachine::Now();
+    return std::chrono::duration_cast<TickDuration>(Clock::now() - start_).count();
+  }
+
+  // While catching up, a wait jumps to its end; the one that passes the start moment
+  // starts the live clock there.
+  bool Jumped(Ticks to) {
+    switch (Wait(to)) {
+      case CatchUp::Step::Jumped:
+        return true;
+      case CatchUp::Step::GoesLive:
+        start_ = Clock::now() - std::chrono::duration_cast<Clock::duration>(TickDuration(Moment()));
+        GoLive();
+        Redraw();
+        return false;
+      case CatchUp::Step::Live:
+        return false;
+    }
+    return false;
+  }
+
+  // The end of a wait: at once while catching up, else when the clock gets there.
+  void Reach(Ticks to) {
+    if (Jumped(to)) return;
+    PresentIfChanged();
+    std::this_thread::sleep_until(start_ +
+                                  std::chrono::duration_cast<Clock::duration>(TickDuration(to)));
+  }
+
+  void OpenWindow() {
+    // The window's pixels go straight to the display server, not through a 3D driver.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    {
+      const QuietStderr quiet;
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) NoDisplay();
+    }
+    if (!RealDisplay()) NoDisplay();
+    const Uint32 screen = options_.window ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(options_.look.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               DefaultWindowWidth, DefaultWindowHeight,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | screen);
+    if (window_ == nullptr) NoDisplay();
+    if (screen != 0) SDL_ShowCursor(SDL_DISABLE);
+    SetIcon();
+    NoteTiming("window");
+  }
+
+  void CloseWindow() {
+    if (window_ == nullptr) return;
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   void Handle(const SDL_Event& event) {
@@ -197,11 +246,10 @@ class LivePlatform : public PlatformBase {
   }
 
   void PresentIfChanged() {
-    if (window_ != nullptr && TakeChange()) {
-      Present();
-      if (std::exchange(newFrame_, false)) frameShownAt_ = Clock::now();
-      NoteTiming("present");
-    }
+    if (window_ == nullptr || CatchingUp() || !TakeChange()) return;
+    Present();
+    if (std::exchange(newFrame_, false)) frameShownAt_ = Now();
+    NoteTiming("present");
   }
 
   // The window's own surface, drawn by the CPU: no 3D driver to start or to feed.
@@ -233,9 +281,9 @@ class LivePlatform : public PlatformBase {
     SDL_UpdateWindowSurface(window_);
   }
 
-  WindowLook look_;
-  Clock::time_point start_;
-  Clock::time_point frameShownAt_;
+  LiveOptions options_;
+  Clock::time_point start_;  // where the show's clock stands at 0
+  Ticks frameShownAt_ = 0;
   bool newFrame_ = false;
   bool terminal_;
   ConsoleLines console_;
@@ -245,6 +293,6 @@ class LivePlatform : public PlatformBase {
 
 }  // namespace
 
-std::unique_ptr<Platform> MakeLivePlatform(const WindowLook& look) {
-  return std::make_unique<LivePlatform>(look);
+std::unique_ptr<Platform> MakeLivePlatform(const LiveOptions& options) {
+  return std::make_unique<LivePlatform>(options);
 }

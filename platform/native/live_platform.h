@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/platform.h"
+#include "platform/show_clock.h"
 
 // The window as the desktop shows it: its title and its icon (side x side RGBA pixels,
 // rows from the top).
@@ -12,5 +14,12 @@ struct WindowLook {
   const std::uint8_t* iconPixels = nullptr;
 };
 
-// The show in a real window with real sound, on the monotonic clock.
-std::unique_ptr<Platform> MakeLivePlatform(const WindowLook& look);
+struct LiveOptions {
+  WindowLook look;
+  bool window = false;           // a window of its own instead of the whole screen
+  std::optional<Ticks> startAt;  // the show caught up with this moment, live from there
+  bool keepWindow = false;       // open from one show to the next, when it plays again
+};
+
+// The show on the screen with real sound, on the monotonic clock.
+std::unique_ptr<Platform> MakeLivePlatform(const LiveOptions& options);

@@ -55,9 +55,10 @@ class SdlAudioOutput : public AudioOutput {
   void Play(Song* player) override {
     SDL_LockAudioDevice(device_);
     player_ = player;
-    delivered_.store(0);
+    // A song handed over part-played is heard from where it is once the buffers play it.
+    heard_ = player != nullptr ? player->FramesRendered() : 0;
+    delivered_.store(heard_);
     callbackNs_.store(NowNanoseconds());
-    heard_ = 0;
     SDL_UnlockAudioDevice(device_);
   }
 

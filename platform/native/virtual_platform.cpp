@@ -6,15 +6,16 @@
 #include "platform/program_exit.h"
 
 VirtualPlatform::VirtualPlatform(VirtualOptions options)
-    : PlatformBase(options.dataBesideProgram
+    : CatchUpMachine(options.startAt),
+      PlatformBase(options.dataBesideProgram
                        ? FoldersBesideProgram(options.dataDirectory, RunningProgram())
                        : DataFolders{options.dataDirectory},
                    std::make_unique<MusicKit>(
-                       std::make_unique<OnDemandOutput>(
+                       Staged(std::make_unique<OnDemandOutput>(
                            [this] { return static_cast<std::uint64_t>(now_ / TicksPerAudioFrame); },
                            [this](const std::int16_t* stereo, std::size_t frames) {
                              if (onAudio_) onAudio_(stereo, frames);
-                           }),
+                           })),
                        nullptr, options.songLoader)),
       options_(std::move(options)) {}
 
@@ -89,6 +90,17 @@ void VirtualPlatform::AdvanceTo(Ticks to) {
     outOfTime_ = true;
     ExitProgram(3, "The show did not end within " +
                        std::to_string(options_.maxTicks / TicksPerSecond) + " seconds");
+  }
+  switch (Wait(to)) {
+    case CatchUp::Step::Jumped:
+      now_ = to;  // nothing shown
+      return;
+    case CatchUp::Step::GoesLive:
+      now_ = Moment();
+      GoLive();
+      break;
+    case CatchUp::Step::Live:
+      break;
   }
   if (onShown_ && to > now_) onShown_(now_, to);
   now_ = to;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/console_lines.h"
+#include "platform/native/catch_up_machine.h"
 #include "platform/native/module_player.h"
 #include "platform/platform_base.h"
 #include "platform/show_clock.h"
@@ -21,6 +22,7 @@ struct VirtualOptions {
   std::optional<Ticks> escAt;                 // Esc goes down when the clock reaches this
   std::optional<long> escAtPoll;              // or at the n-th poll point (from 1)
   std::optional<int> failAllocation;          // the n-th heap block (from 0) is refused
+  std::optional<Ticks> startAt;               // shown from this moment, caught up with before
   Ticks maxTicks = 20 * 60 * TicksPerSecond;  // a show still running then is stopped
   // A show that goes on polling this long in real time while its clock stands still
   // (a loop that lost its wait) is stopped rather than left to hang.
@@ -28,7 +30,7 @@ struct VirtualOptions {
   SongLoader songLoader = LoadModule;
 };
 
-class VirtualPlatform : public PlatformBase {
+class VirtualPlatform : private CatchUpMachine, public PlatformBase {
  public:
   // The screen and DAC as they are have been shown from `from` until `to`.
   using ShownHandler = std::function<void(Ticks from, Ticks to)>;

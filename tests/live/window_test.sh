@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The window as a viewer meets it, under Xvfb with a window manager: the picture at 4:3
-# in a letterbox at several window sizes, F11 and Alt+Enter toggling fullscreen and back,
-# closing the window leaving like Esc, and the console lines in a terminal and in a pipe.
+# The window as a viewer meets it, under Xvfb with a window manager: the whole screen by
+# default and a window with --window, the picture at 4:3 in a letterbox at several window
+# sizes, F11 and Alt+Enter toggling fullscreen and back, closing the window leaving like
+# Esc, and the console lines in a terminal and in a pipe.
 # usage: window_test.sh DEMO DATA_DIR
 set -euo pipefail
 source "$(dirname "$0")/live_helpers.sh"
@@ -22,8 +23,8 @@ ended() {
   wait $pid
 }
 
-start_demo() {
-  "$demo" > "$work/out.txt" 2>&1 & pid=$!
+start_demo() {  # OPTIONS...
+  "$demo" "$@" > "$work/out.txt" 2>&1 & pid=$!
   for _ in $(seq 50); do [ -n "$(show_window)" ] && break; sleep 0.1; done
   w=$(show_window)
   [ -n "$w" ] || fail "no window"
@@ -69,9 +70,28 @@ hold_esc() {
   xdotool keyup Escape
 }
 
+
+
 geometry() { xdotool getwindowgeometry "$w" | awk '/Geometry/ {print $2}'; }
 
+# The window must take the size asked for; the window manager may take a moment.
+expect_geometry() {  # SIZE WHAT
+  for _ in $(seq 50); do [ "$(geometry)" = "$1" ] && return; sleep 0.1; done
+  fail "$2: $(geometry), expected $1"
+}
+
 start_demo
+expect_geometry 1280x1024 "without options"
+sleep 9
+expect_letterbox 1280 1024
+press F11
+expect_geometry 960x720 "F11 from the full screen"
+echo "ok: full screen without options, F11 leaves it for a window"
+hold_esc
+ended "after Esc" || fail "exit code $? after Esc"
+
+start_demo --window
+expect_geometry 960x720 "with --window"
 sleep 9  # into the word montage
 expect_letterbox 960 720
 for size in "1200 600" "640 800"; do
@@ -82,7 +102,7 @@ done
 hold_esc
 ended "after Esc" || fail "exit code $? after Esc"
 
-start_demo
+start_demo --window
 xdotool windowsize "$w" 640 800
 sleep 9
 for keys in F11 alt+Return; do
@@ -101,7 +121,7 @@ ended "after closing the window" || fail "exit code $? after closing the window"
 echo "ok: closing the window leaves like Esc"
 
 # The console: light cyan in a terminal, plain in a pipe.
-script -qec "timeout --preserve-status -s INT 1 '$demo'" /dev/null > "$work/tty.txt" || true
+script -qec "timeout --preserve-status -s INT 1 '$demo' --window" /dev/null > "$work/tty.txt" || true
 grep -q $'\e\\[96mLataa' "$work/tty.txt" || fail "no light cyan in a terminal: $(od -c "$work/tty.txt" | head -3)"
 timeout --preserve-status -s INT 1 "$demo" > "$work/pipe.txt" || true
 [ "$(cat "$work/pipe.txt")" = "$loading"$'\n'"$farewell" ] || fail "piped: $(od -c "$work/pipe.txt" | head)"
