@@ -14,8 +14,9 @@ const title = (name) => {
 };
 export const clockText = (seconds) =>
   `${Math.floor(seconds / 60)}:${String(Math.floor(seconds % 60)).padStart(2, '0')}`;
-// The moment of a link, in hundredths, not before the moment asked for.
-const linkMoment = (seconds) => Math.ceil(seconds * 100) / 100;
+// The moment of a link, in hundredths, after the moment asked for (which the timeline
+// gives to the thousandth): a link to a scene lands in it.
+const linkMoment = (seconds) => (seconds > 0 ? Math.ceil(seconds * 100 + 0.1) / 100 : 0);
 
 export function createChapters(nav, {now, state}) {
   const list = nav.querySelector('ol');

@@ -100,7 +100,8 @@ const showProgress = () => {
   if (state !== 'loading') return;
   status.textContent = 'Loading ' + Downloads.map(({what}, i) => {
     const {received, total} = progress[i];
-    return `${what} ${total > 0 ? Math.floor(100 * received / total) : 0}%`;
+    return `${what} ${total > 0 ? `${Math.floor(100 * received / total)}%`
+                                : `${(received / 1e6).toFixed(1)} MB`}`;
   }).join(', ') + '…';
 };
 const progressOf = (i) => (received, total) => {

@@ -1,7 +1,8 @@
 // Figures of the page in a headless Chromium (not a test: numbers to read). DEMO_SITE: the
-// site folder; DEMO_ROWS: the soundtrack's table of rows (build-web/web/data/soundtrack.rows). Prints the rotozoomer's frames a second, the CPU of the page's processes
-// over 40 s of the show, how long #t=150 takes, and how late the show's reads see a row
-// after it begins to be heard.
+// site folder; DEMO_ROWS: the soundtrack's table of rows (build-web/web/data/soundtrack.rows).
+// Prints what a visit downloads, the rotozoomer's frames a second, the CPU of the page's
+// processes over 40 s of the show, how late the show's reads see a row after it begins to
+// be heard, and how long the address #t=150 takes to the show live there.
 import fs from 'node:fs';
 import {launchChromium} from './browser.mjs';
 import {serve} from './serve.mjs';
@@ -28,9 +29,25 @@ const total = (s) => Object.values(s).reduce((a, b) => a + b, 0);
 async function start(address) {
   const page = await browser.newPage({viewport: {width: 960, height: 720}});
   await page.goto(site.url + address);
-  await page.waitForFunction(() => window.demoStatus?.().console.length > 0);
+  await page.waitForFunction(() => window.demoStatus?.().state === 'ready', null, {timeout: 60000});
   await page.keyboard.press('Enter');
   return page;
+}
+
+{  // what a visit downloads: every file the page fetches (all before the start card)
+  const page = await browser.newPage({viewport: {width: 960, height: 720}});
+  const sizes = new Map();
+  page.on('response', async (response) => {
+    sizes.set(new URL(response.url()).pathname.slice(1) || 'index.html', (await response.body()).length);
+  });
+  await page.goto(site.url);
+  await page.waitForFunction(() => window.demoStatus?.().state === 'ready', null, {timeout: 60000});
+  await page.waitForLoadState('networkidle');
+  const files = [...sizes].sort((a, b) => b[1] - a[1]).map(([name, bytes]) => `${name} ${bytes}`);
+  const total = [...sizes.values()].reduce((a, b) => a + b, 0);
+  const soundtrack = await page.evaluate(() => window.demoStatus().sound);
+  console.log(`a visit downloads ${total} bytes, soundtrack ${soundtrack}: ${files.join(', ')}`);
+  await page.close();
 }
 
 {  // the rotozoomer asks for 70 frames a second
@@ -83,13 +100,15 @@ async function start(address) {
               `median ${at(0.5)}, 90% ${at(0.9)}, max ${at(1)}`);
   await page.close();
 }
-for (let i = 0; i < 3; ++i) {  // catching up to #t=150
+for (let i = 0; i < 3; ++i) {  // from the address #t=150 to the show live there
   const begin = Date.now();
   const before = cpu();
   const page = await start('#t=150');
-  await page.waitForFunction(() => window.demoStatus().time >= 150, null, {polling: 10});
-  console.log(`#t=150 reached after ${Date.now() - begin} ms, ` +
-              `CPU ${(total(cpu()) - total(before)).toFixed(2)} s`);
+  const card = Date.now() - begin;
+  await page.waitForFunction(() => window.demoStatus().state === 'live' &&
+                                   window.demoStatus().time >= 150, null, {polling: 10});
+  console.log(`#t=150: the start card after ${card} ms, live at 150 s after ` +
+              `${Date.now() - begin} ms, CPU ${(total(cpu()) - total(before)).toFixed(2)} s`);
   await page.close();
 }
 await browser.close();

@@ -24,7 +24,8 @@ export function serve(folder) {
         response.writeHead(404).end();
         return;
       }
-      response.writeHead(200, {'Content-Type': Types[path.extname(file)] ?? 'application/octet-stream'});
+      response.writeHead(200, {'Content-Type': Types[path.extname(file)] ?? 'application/octet-stream',
+                               'Content-Length': bytes.length});
       response.end(bytes);
     });
   });

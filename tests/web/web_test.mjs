@@ -135,8 +135,11 @@ const OpusUndecodable = () => {
   };
 };
 
+// What a visit may download at most: the show, its data, one soundtrack and the page.
+const VisitBytes = 8e6;
+
 test('the start card: title, still, button, keys, flashing notice, chapters, icons; a click starts', async () => {
-  const {page, errors, status, until, close} = await open('');
+  const {page, errors, requests, status, until, close} = await open('');
   assert.equal((await status()).state, 'ready');
   assert.equal((await status()).console, LoadingLine);
   await until(() => document.getElementById('still').complete);
@@ -173,8 +176,11 @@ test('the start card: title, still, button, keys, flashing notice, chapters, ico
   assert.match(card.keys, /Esc.*full screen/s);
   assert.match(card.warning, /flashing/);
   assert.deepEqual(card.icons, ['32x32', '16x16', '128x128', '256x256']);
-  assert.deepEqual(card.chapters.map(([href]) => href),
-                   timeline.map((scene) => `#t=${Math.ceil(scene.start * 100) / 100}`));
+  assert.equal(card.chapters.length, timeline.length);
+  card.chapters.forEach(([href], i) => {
+    const moment = Number(href.replace('#t=', ''));
+    assert.ok(moment >= timeline[i].start && moment < timeline[i].start + 0.02, href);
+  });
   assert.match(card.chapters[4][1], /0:39\s+Rotozoomer/);
   assert.equal(await page.isVisible('button#start'), true);
   assert.equal(await page.isEnabled('button#start'), true);
@@ -184,6 +190,10 @@ test('the start card: title, still, button, keys, flashing notice, chapters, ico
   await until(() => window.demoStatus().time > 0.5);
   assert.equal(await page.evaluate(() => document.body.classList.contains('graphics')), true);
   assert.equal((await status()).scene, 'PlayOpeningTitles');
+  const fetched = new Set(requests.map((name) => name || 'index.html'));
+  const bytes = [...fetched].reduce((sum, name) => sum + fs.statSync(path.join(Site, name)).size, 0);
+  assert.ok(bytes <= VisitBytes, `a visit downloads ${bytes} bytes`);
+  assert.deepEqual([...fetched].filter((name) => name.startsWith('soundtrack')), ['soundtrack.ogg']);
   assert.deepEqual(errors, []);
   await close();
 });
@@ -374,6 +384,26 @@ const Edges = [
     await until(() => window.demoStatus().runs === 3 && window.demoStatus().state === 'live');
     assert.equal((await status()).scene, 'PlayRotozoomer');
     assert.equal(await page.evaluate(() => window.samePage), true, 'not reloaded');
+    assert.deepEqual(errors, []);
+    await close();
+  }],
+  ['while the show plays the chapters come only on a pointer move, and give a link to the moment', async () => {
+    const {page, errors, status, until, close} = await startLive('#t=45');
+    await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+    assert.equal(await page.isVisible('#chapters'), false);
+    await page.mouse.move(300, 200);
+    await page.mouse.move(310, 210);
+    assert.equal(await page.isVisible('#chapters'), true);
+    const before = (await status()).time;
+    await page.click('#chapters button');
+    await until(() => /copied/.test(document.querySelector('#chapters output').textContent));
+    const after = (await status()).time;
+    const link = new URL(await page.evaluate(() => navigator.clipboard.readText()));
+    const moment = Number(link.hash.replace('#t=', ''));
+    assert.ok(moment >= before && moment <= after + 0.02, `${link.hash} between ${before} and ${after}`);
+    assert.equal(link.pathname, '/');
+    await until(() => !document.body.classList.contains('chapters-shown'));
+    assert.equal(await page.isVisible('#chapters'), false, 'gone again');
     assert.deepEqual(errors, []);
     await close();
   }],
