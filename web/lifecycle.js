@@ -10,11 +10,8 @@ import {createSound} from './sound.js';
 
 // The latest moment the address may ask for, far past the show's end.
 const LatestStart = 3600;
-const Downloads = [
-  {name: 'demo.wasm', what: 'the show'},
-  {name: 'demo.data', what: 'its pictures'},
-  {name: 'soundtrack', what: 'the soundtrack'},
-];
+// What loads, in the words of the progress line: demo.wasm, demo.data, the soundtrack.
+const Downloads = ['the show', 'its pictures', 'the soundtrack'];
 
 const element = (id) => document.getElementById(id);
 const body = document.body;
@@ -98,7 +95,7 @@ function showSound() {
 const progress = Downloads.map(() => ({received: 0, total: 0}));
 const showProgress = () => {
   if (state !== 'loading') return;
-  status.textContent = 'Loading ' + Downloads.map(({what}, i) => {
+  status.textContent = 'Loading ' + Downloads.map((what, i) => {
     const {received, total} = progress[i];
     return `${what} ${total > 0 ? `${Math.floor(100 * received / total)}%`
                                 : `${(received / 1e6).toFixed(1)} MB`}`;
@@ -109,7 +106,7 @@ const progressOf = (i) => (received, total) => {
   showProgress();
 };
 const becomeReadyWhenLoaded = () => {
-  if (runtimeReady && downloaded && state === 'loading') show(startAsked ? 'catching-up' : 'ready');
+  if (runtimeReady && downloaded && state === 'loading') show('ready');
 };
 
 async function load() {
@@ -159,7 +156,8 @@ function begin() {
     show('live');
   }
 }
-// #t= changed on the open page: the show goes there.
+// #t= changed on the open page (a chapter, the address): the show goes there, from the
+// start card too.
 function jump(seconds) {
   startAt = seconds;
   if (state === 'loading' || state === 'failed' || state === 'still') return;

@@ -352,6 +352,14 @@ const Edges = [
     assert.deepEqual(errors, []);
     await close();
   }],
+  ['a soundtrack that never comes is given up after a while: silent, and the page says so', async () => {
+    const never = () => {};
+    const {page, errors, status, close} = await open('', {routes: [['**/soundtrack.ogg', never]]});
+    assert.equal((await status()).state, 'ready');
+    assert.match(await noticeText(page), /No soundtrack.*nothing arrived for 30 s.*silent/);
+    assert.deepEqual(errors, []);
+    await close();
+  }],
   ['a browser that cannot play Opus fetches only the AAC soundtrack', async () => {
     const {errors, requests, status, close} = await open('', {init: WithoutOpus});
     assert.equal((await status()).sound, 'soundtrack.m4a');
