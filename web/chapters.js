@@ -1,7 +1,7 @@
 // The show's twelve scenes as chapters, each a link to its start (#t=), and a link to the
 // moment being watched. The list is on the start card and at the end; while the show
-// plays it stays out of the picture, and a key or a move of the pointer brings it back
-// for a few seconds.
+// plays it stays out of the picture, and a key, a tap or a move of the pointer brings it
+// back for a few seconds.
 
 // The scenes as the build's demo-render --timeline gives them: one JSON object a line.
 const TimelineFile = 'timeline.jsonl';
@@ -80,7 +80,13 @@ export function createChapters(nav, {now, state}) {
       said.textContent = '';
     }, ShownFor);
   };
-  for (const type of ['pointermove', 'pointerdown', 'keydown']) addEventListener(type, bringBack);
+  // A tap brings them once it has landed, so that it never lands on a link it brought;
+  // and before the page acts on it, so that the tap that starts the show does not.
+  addEventListener('pointermove', (event) => {
+    if (event.pointerType !== 'touch') bringBack();
+  });
+  addEventListener('click', bringBack, true);
+  addEventListener('keydown', bringBack, true);
 
   return {update};
 }

@@ -102,13 +102,12 @@ async function start(address) {
 }
 for (let i = 0; i < 3; ++i) {  // from the address #t=150 to the show live there
   const begin = Date.now();
-  const before = cpu();
   const page = await start('#t=150');
   const card = Date.now() - begin;
   await page.waitForFunction(() => window.demoStatus().state === 'live' &&
                                    window.demoStatus().time >= 150, null, {polling: 10});
   console.log(`#t=150: the start card after ${card} ms, live at 150 s after ` +
-              `${Date.now() - begin} ms, CPU ${(total(cpu()) - total(before)).toFixed(2)} s`);
+              `${Date.now() - begin} ms`);
   await page.close();
 }
 await browser.close();

@@ -426,7 +426,7 @@ const Edges = [
     `a phone at ${width}x${height} starts on a tap, and the picture fits without scrolling`, async () => {
       const device = {viewport: {width, height}, isMobile: true, hasTouch: true,
                       deviceScaleFactor: 3};
-      const {page, errors, until, close} = await open('', {device});
+      const {page, errors, status, until, close} = await open('', {device});
       const across = () => page.evaluate(() => document.documentElement.scrollWidth);
       assert.ok(await across() <= width, 'the start card fits across');
       await page.touchscreen.tap(width / 2, height / 3);
@@ -441,6 +441,10 @@ const Edges = [
       assert.deepEqual(shown.box, [0, 0, ...shown.window]);
       assert.deepEqual(shown.page, [...shown.window, 0, 0]);
       assert.deepEqual(shown.window, [width, height]);
+      // A tap on the picture brings the chapters, and does not follow one of them.
+      await page.touchscreen.tap(width / 2, height / 2);
+      assert.equal(await page.isVisible('#chapters'), true);
+      assert.deepEqual([(await status()).runs, (await status()).state], [1, 'live']);
       assert.deepEqual(errors, []);
       await close();
     }]),
