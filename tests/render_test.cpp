@@ -24,6 +24,7 @@
 #include "tests/support/test_machine.h"
 #include "tests/support/test_songs.h"
 #include "tools/png/png_io.h"
+#include "tools/render/video/frame_plan.h"
 
 namespace {
 
@@ -263,10 +264,12 @@ TEST_F(RenderTest, SoundtrackIsWhatTheMusicKitRenderedOnTheShowsClock) {
 // The mirror morph fades out in steps of 5 ms, the screen stays black, and the rotozoomer
 // begins to turn at 70 frames a second. The video has a frame every 1/70 s, so that
 // seeking to any of those moments finds what was on the screen then, in a still as well.
+// The span begins on a refresh, so each of the rotozoomer's changes lands exactly on the
+// time of a frame, which shows it.
 TEST_F(RenderTest, VideoShowsTheFrameOfEachMomentWithItsSoundInSync) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
   const SceneTime roto = Scene("PlayRotozoomer");
-  const double from = roto.start - 0.2, to = roto.start + 1.9;
+  const double from = std::round((roto.start - 0.2) * 70) / 70, to = from + 147 / 70.0;
   const std::vector<int> moments = {2, 9, 14, 60, 123, 124, 125, 140};  // 1/70 s after `from`
   std::string at;
   for (int k : moments) {
@@ -310,6 +313,106 @@ TEST_F(RenderTest, VideoShowsTheFrameOfEachMomentWithItsSoundInSync) {
     }
   }
   EXPECT_EQ(SoundOffset("video.mp4", "sound.wav"), 0) << "audio frames late (or early)";
+}
+
+// Raw frames of 8-bit red, green and blue, one after another, from an ffmpeg command.
+class RgbFrames {
+ public:
+  RgbFrames(const std::string& command, std::size_t bytes)
+      : pipe_(popen(command.c_str(), "r")), frame_(bytes) {}
+  ~RgbFrames() {
+    if (pipe_ != nullptr) pclose(pipe_);
+  }
+  RgbFrames(const RgbFrames&) = delete;
+  RgbFrames& operator=(const RgbFrames&) = delete;
+  // The next frame; false at the end.
+  bool Next() {
+    return pipe_ != nullptr && std::fread(frame_.data(), 1, frame_.size(), pipe_) == frame_.size();
+  }
+  const std::vector<std::uint8_t>& Frame() const { return frame_; }
+
+ private:
+  FILE* pipe_;
+  std::vector<std::uint8_t> frame_;
+};
+
+// A span long enough for several segments, handed between the encoding processes and
+// joined at key frames inside the file: the fades of the truth cards, the still at the
+// start of the mirror morph (longer than the key-frame interval, a key frame inside it),
+// then the morph; with a preset that weights its predictions, at a small size. Every frame
+// of the video is the picture on the screen at its moment, and the key frames are where
+// the grid puts them.
+TEST_F(RenderTest, VideoAcrossSegmentsShowsEveryFrameWithKeyFramesOnTheGrid) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  constexpr long First = 21 * 70, Last = 36 * 70;  // refreshes of the show
+  constexpr int Width = 640, Height = 480;
+  const std::string span = " --from " + Seconds(First / 70.0, 6) + " --to " +
+                           Seconds(Last / 70.0, 6) + " --size 640x480";
+  const Outcome outcome = Run("--video video.mp4 --preset medium" + span);
+  ASSERT_EQ(outcome.code, 0) << outcome.err;
+  ASSERT_EQ(Run("--frames frames --scale 4:3" + span).code, 0);
+
+  // Each change of the screen, as the grid frame that first shows it.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(PathOf("frames"))) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<std::int64_t> shownFrom;
+  for (const std::string& name : names) {
+    const Ticks at = std::llround(std::stod(name.substr(1)) * TicksPerSecond);
+    shownFrom.push_back((at - First * TicksPerRetrace + TicksPerRetrace - 1) / TicksPerRetrace);
+  }
+  ASSERT_GT(names.size(), 100u);
+  ASSERT_EQ(shownFrom.front(), 0);
+  std::vector<std::int64_t> changed(shownFrom.begin(), shownFrom.end());
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+  const int processes = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+  ASSERT_GE(PlanSegments(FramePlan(changed, Last - First), processes).size(), 3u);
+  const auto still = std::adjacent_find(changed.begin(), changed.end(), [](auto a, auto b) {
+    return b - a > KeyFrameInterval + 1 && (b - 1) / KeyFrameInterval > a / KeyFrameInterval;
+  });
+  ASSERT_NE(still, changed.end()) << "a still with a key frame inside";
+
+  const std::string probe = "cd " + dataDirectory().string() +
+                            " && ffprobe -v error -select_streams v:0 -show_entries packet=flags "
+                            "-of csv=p=0 video.mp4 > flags.txt";
+  ASSERT_EQ(ExitCode(std::system(probe.c_str())), 0);
+  std::istringstream flags(ReadFile(PathOf("flags.txt")));
+  std::vector<std::int64_t> keys;
+  std::int64_t packets = 0;
+  for (std::string line; std::getline(flags, line); ++packets) {
+    if (!line.empty() && line[0] == 'K') keys.push_back(packets);
+  }
+  EXPECT_EQ(packets, Last - First);
+  std::vector<std::int64_t> grid;
+  for (std::int64_t f = 0; f < Last - First; f += KeyFrameInterval) grid.push_back(f);
+  EXPECT_EQ(keys, grid);
+
+  const std::size_t bytes = std::size_t{Width} * Height * 3;
+  const std::string cd = "cd " + dataDirectory().string() + " && ffmpeg -v error ";
+  RgbFrames video(cd + "-i video.mp4 -f rawvideo -pix_fmt rgb24 -", bytes);
+  RgbFrames pictures(cd + "-pattern_type glob -i 'frames/*.png' -f rawvideo -pix_fmt rgb24 -",
+                     bytes);
+  std::vector<std::uint8_t> shown, previous;  // the pictures of this frame's moment and the last
+  std::size_t next = 0;                       // the next change
+  std::int64_t frame = 0;
+  for (; video.Next(); ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    previous = shown;
+    bool changes = false;
+    for (; next < shownFrom.size() && shownFrom[next] <= frame; ++next, changes = true) {
+      ASSERT_TRUE(pictures.Next());
+      shown = pictures.Frame();
+    }
+    const double right = Psnr(video.Frame(), shown);
+    EXPECT_GT(right, 30);
+    // Where the change is larger than the encoding's loss, it is seen at once.
+    if (changes && !previous.empty() && Psnr(previous, shown) < right - 3) {
+      EXPECT_GT(right, Psnr(video.Frame(), previous) + 1) << "closer to the picture before";
+    }
+  }
+  EXPECT_EQ(frame, Last - First);
 }
 
 TEST_F(RenderTest, PicturesAtTimesAtIntervalsAndForEveryFrame) {

@@ -24,8 +24,10 @@ std::vector<std::string> EncoderArguments(const std::string& path, const VideoEn
           "expr:eq(mod(round(t*" + std::to_string(RefreshRate) + ")," +
               std::to_string(KeyFrameInterval) + "),0)",
           // each picture refers to the one before only and is numbered in order, so that
-          // repeats can go between them (and with variable-length codes, which repeats use)
-          "-x264-params", "bframes=0:ref=1:cabac=0:keyint=infinite", "-f", "h264", "file:" + path};
+          // repeats can go between them (and with variable-length codes, which repeats use);
+          // no key frames at cuts of the picture, which every step of a fade would be
+          "-x264-params", "bframes=0:ref=1:cabac=0:keyint=infinite:scenecut=0", "-f", "h264",
+          "file:" + path};
 }
 
 }  // namespace
