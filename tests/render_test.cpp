@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/music_kit.h"
+#include "platform/row_table_song.h"
 #include "show/show.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/test_songs.h"
@@ -36,6 +37,7 @@ struct Outcome {
 struct SceneTime {
   std::string name;
   double start, end;
+  unsigned position, row, endPosition, endRow;  // the song's place at the start and the end
 };
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -84,8 +86,11 @@ class RenderTest : public TestMachine {
     for (std::string line; std::getline(lines, line);) {
       char name[64];
       SceneTime s;
-      if (std::sscanf(line.c_str(), "{\"name\": \"%63[^\"]\", \"start\": %lf, \"end\": %lf", name,
-                      &s.start, &s.end) == 3) {
+      if (std::sscanf(line.c_str(),
+                      "{\"name\": \"%63[^\"]\", \"start\": %lf, \"end\": %lf, \"position\": %u, "
+                      "\"row\": %u, \"end_position\": %u, \"end_row\": %u}",
+                      name, &s.start, &s.end, &s.position, &s.row, &s.endPosition,
+                      &s.endRow) == 7) {
         s.name = name;
         scenes.push_back(s);
       }
@@ -102,15 +107,29 @@ class RenderTest : public TestMachine {
     return {};
   }
 
-  // The samples of a 16-bit stereo 44.1 kHz WAV file.
+  // The samples of a 16-bit stereo 44.1 kHz WAV file, its header read field by field.
   std::vector<std::int16_t> WavSamples(const std::string& name) const {
     const std::string bytes = ReadFile(PathOf(name));
     EXPECT_GE(bytes.size(), 44u);
     if (bytes.size() < 44) return {};
+    const auto number = [&](std::size_t at, int size) {
+      std::uint32_t value = 0;
+      for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+      return value;
+    };
     EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(number(4, 4), bytes.size() - 8) << "the RIFF chunk's size";
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(number(16, 4), 16u) << "the format chunk's size";
+    EXPECT_EQ(number(20, 2), 1u) << "PCM";
+    EXPECT_EQ(number(22, 2), 2u) << "channels";
+    EXPECT_EQ(number(24, 4), 44100u) << "sample rate";
+    EXPECT_EQ(number(28, 4), 44100u * 4) << "bytes a second";
+    EXPECT_EQ(number(32, 2), 4u) << "bytes a frame";
+    EXPECT_EQ(number(34, 2), 16u) << "bits a sample";
     EXPECT_EQ(bytes.substr(36, 4), "data");
-    std::uint32_t dataBytes = 0;
-    std::memcpy(&dataBytes, bytes.data() + 40, 4);
+    const std::uint32_t dataBytes = number(40, 4);
     EXPECT_EQ(dataBytes, bytes.size() - 44);
     std::vector<std::int16_t> samples((bytes.size() - 44) / 2);
     std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
@@ -247,10 +266,28 @@ TEST_F(RenderTest, SoundtrackIsWhatTheMusicKitRenderedOnTheShowsClock) {
                         {"--esc-at 50", 0, {.escAt = 50 * TicksPerSecond}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    const Outcome outcome = Run(std::string("--timeline --wav track.wav ") + c.arguments);
+    const Outcome outcome =
+        Run(std::string("--timeline --wav track.wav --music-rows rows.txt ") + c.arguments);
     ASSERT_EQ(outcome.code, 0) << outcome.err;
     const std::vector<SceneTime> scenes = Scenes(outcome.out);
     ASSERT_FALSE(scenes.empty());
+    // Each scene ends where the next begins, at the same place of the song; the last where
+    // the show stopped, at the song's place then (it is heard from the show's start; the
+    // times are to the millisecond).
+    for (std::size_t i = 0; i + 1 < scenes.size(); ++i) {
+      SCOPED_TRACE(scenes[i].name);
+      EXPECT_EQ(scenes[i].end, scenes[i + 1].start);
+      EXPECT_EQ(scenes[i].endPosition, scenes[i + 1].position);
+      EXPECT_EQ(scenes[i].endRow, scenes[i + 1].row);
+    }
+    const std::vector<MusicStamp> rows = ParseRowTable(ReadFile(PathOf("rows.txt")));
+    ASSERT_FALSE(rows.empty());
+    const auto heardAtEnd = std::llround((scenes.back().end + 0.0005) * MixRate);
+    const auto place = std::find_if(rows.rbegin(), rows.rend(), [&](const MusicStamp& s) {
+      return static_cast<long long>(s.frame) <= heardAtEnd;
+    });
+    EXPECT_EQ(scenes.back().endPosition, place->order);
+    EXPECT_EQ(scenes.back().endRow, place->row);
     const std::vector<std::int16_t> track = WavSamples("track.wav");
     const double seconds = static_cast<double>(track.size() / 2) / MixRate;
     EXPECT_NEAR(seconds, scenes.back().end - c.from, 0.001);

@@ -15,6 +15,8 @@ class MusicRows {
   // The kit has rendered more of the song.
   void Rendered(const MusicKit& kit);
   const std::vector<MusicStamp>& Changes() const { return changes_; }
+  // The order position and row at this frame of the song, as far as it was rendered.
+  MusicStamp PlaceAt(std::uint64_t frame) const;
   // Writes the file; false (and `error`) when that fails.
   bool Finish();
   std::string error;

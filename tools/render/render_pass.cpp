@@ -25,6 +25,7 @@ struct Writers {
   std::optional<Soundtrack> soundtrack;
   std::optional<MusicRows> musicRows;
   std::optional<VideoGrid> grid;
+  std::optional<std::uint64_t> songStart;  // the show's audio frame where the song is first heard
   std::optional<SegmentEncoder> encoder;
   DisplayWatch watch;
 
@@ -39,7 +40,9 @@ struct Writers {
       frames.emplace(o.framesDirectory, o.span, scaled);
     }
     if (!plan.soundtrackPath.empty()) soundtrack.emplace(plan.soundtrackPath, o.span);
-    if (!plan.musicRowsPath.empty() || plan.framePlan) musicRows.emplace(plan.musicRowsPath);
+    if (!plan.musicRowsPath.empty() || plan.framePlan || plan.timeline) {
+      musicRows.emplace(plan.musicRowsPath);
+    }
     if (plan.framePlan) grid.emplace(o.span);
     if (plan.segmentWork) encoder.emplace(*plan.segmentWork);
   }
@@ -59,6 +62,13 @@ struct Writers {
       plan.progress->Reached(static_cast<double>(to - o.span.from) /
                              static_cast<double>(plan.progressEnd - o.span.from));
     }
+  }
+
+  // The place of the song heard at this tick.
+  MusicStamp PlaceAt(Ticks at) const {
+    const auto frame = static_cast<std::uint64_t>(at / TicksPerAudioFrame);
+    if (!songStart || frame < *songStart) return {};
+    return musicRows->PlaceAt(frame - *songStart);
   }
 
   std::string Error() const {
@@ -102,11 +112,11 @@ PassResult RunPass(const Options& options, const PassPlan& plan) {
   if (writers.soundtrack || writers.musicRows) {
     machine.OnAudio([&](const std::int16_t* stereo, std::size_t frames) {
       if (writers.musicRows) writers.musicRows->Rendered(machine.Music());
-      if (!writers.soundtrack) return;
       const std::uint64_t songStart =
           static_cast<std::uint64_t>(machine.Now() / TicksPerAudioFrame) -
           machine.Music().HeardFrame();
-      writers.soundtrack->Rendered(songStart, stereo, frames);
+      if (!writers.songStart) writers.songStart = songStart;
+      if (writers.soundtrack) writers.soundtrack->Rendered(songStart, stereo, frames);
     });
   }
   std::optional<Ticks> stoppedAt;
@@ -136,7 +146,7 @@ PassResult RunPass(const Options& options, const PassPlan& plan) {
   result.outOfTime = machine.OutOfTime();
   result.stopSignal = StopSignal();
   result.console = machine.PipedConsole();
-  if (writers.timeline) writers.timeline->Stopped(result.end);
+  if (writers.timeline) writers.timeline->Stopped(result.end, writers.PlaceAt(result.end));
   result.error = writers.Finish(result.end);
   if (plan.framePlan) plan.framePlan->rows = writers.musicRows->Changes();
   if (writers.timeline) writers.timeline->Print(options.span);

@@ -17,8 +17,10 @@ Timeline::Timeline(VirtualPlatform& machine) {
   });
 }
 
-void Timeline::Stopped(Ticks end) {
-  if (!scenes_.empty() && !scenes_.back().ended) scenes_.back().end = end;
+void Timeline::Stopped(Ticks end, MusicStamp place) {
+  if (scenes_.empty() || scenes_.back().ended) return;
+  scenes_.back().end = end;
+  scenes_.back().endStamp = place;
 }
 
 void Timeline::Print(ShowSpan span) const {

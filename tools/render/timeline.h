@@ -12,8 +12,9 @@ class Timeline {
  public:
   // Listens to the machine's scene marks.
   explicit Timeline(VirtualPlatform& machine);
-  // The show stopped at `end` without marking the end of its last scene.
-  void Stopped(Ticks end);
+  // The show stopped at `end`, the song heard at `place`, without marking the end of its
+  // last scene.
+  void Stopped(Ticks end, MusicStamp place);
   // One JSON line per scene that overlaps the span.
   void Print(ShowSpan span) const;
 
