@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,12 +149,16 @@ class RenderTest : public TestMachine {
 
   // What the music kit renders in a run of the show here, from the song's first frame,
   // which is heard at the very start.
-  std::vector<std::int16_t> KitRendering(VirtualOptions options) {
+  VirtualPlatform& InstallWithShowData(VirtualOptions options) {
     for (const char* name : {"data.000", "data.001", "data.002", "data.003"}) {
       std::filesystem::copy_file(std::filesystem::path(SHOW_DATA_DIR) / name, PathOf(name),
                                  std::filesystem::copy_options::overwrite_existing);
     }
-    VirtualPlatform& machine = Install(options);
+    return Install(options);
+  }
+
+  std::vector<std::int16_t> KitRendering(VirtualOptions options) {
+    VirtualPlatform& machine = InstallWithShowData(options);
     std::vector<std::int16_t> rendered;
     machine.OnAudio([&](const std::int16_t* stereo, std::size_t frames) {
       if (rendered.empty()) {
@@ -450,6 +455,108 @@ TEST_F(RenderTest, VideoAcrossSegmentsShowsEveryFrameWithKeyFramesOnTheGrid) {
     }
   }
   EXPECT_EQ(frame, Last - First);
+}
+
+// The screen's indices, then its 256 DAC colours of three 6-bit levels.
+using Display = std::vector<std::uint8_t>;
+
+// A change of what is on display: when, what was shown until then, and from then.
+struct Change {
+  Ticks at = -1;
+  Display before, after;
+};
+
+// A palette PNG as libpng reads it: its indices and its palette as 8-bit colours.
+struct PalettePng {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> indices;
+  std::vector<std::uint8_t> palette;
+};
+
+bool ReadPalettePng(const std::string& path, PalettePng& image) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  bool read = false;
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_colorp colours = nullptr;
+    int count = 0;
+    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
+        png_get_bit_depth(png, info) == 8 &&
+        png_get_PLTE(png, info, &colours, &count) == PNG_INFO_PLTE) {
+      image.width = static_cast<int>(png_get_image_width(png, info));
+      image.height = static_cast<int>(png_get_image_height(png, info));
+      png_bytepp rows = png_get_rows(png, info);
+      for (int y = 0; y < image.height; ++y) {
+        image.indices.insert(image.indices.end(), rows[y], rows[y] + image.width);
+      }
+      for (int i = 0; i < count; ++i) {
+        image.palette.insert(image.palette.end(),
+                             {colours[i].red, colours[i].green, colours[i].blue});
+      }
+      read = true;
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return read;
+}
+
+// The pictures demo-render writes at chosen moments, read back through libpng: each is the
+// screen the show had then, in the colours of its DAC (its 6 bits v as v * 255 / 63,
+// rounded).
+// At a moment the screen changes, it is the new picture, and a tick before, the old one:
+// on the title, in the truth cards' fade (the palette alone changes), in the mirror morph,
+// and at a change of the rotozoomer that lands on a refresh.
+TEST_F(RenderTest, PicturesAreTheScreenAndDacOfTheirMoment) {
+  const Ticks second = TicksPerSecond;
+  const std::vector<std::function<bool(Ticks)>> wanted = {
+      [&](Ticks t) { return t >= second; }, [&](Ticks t) { return t >= 22 * second + second / 10; },
+      [&](Ticks t) { return t >= 30 * second; },
+      [&](Ticks t) { return t >= 45 * second && t % TicksPerRetrace == 0; }};
+  std::vector<Change> changes(wanted.size());
+  VirtualPlatform& machine = InstallWithShowData({});
+  Display shown;
+  machine.OnShown([&](Ticks from, Ticks) {
+    Display now(machine.ScreenFrame().begin(), machine.ScreenFrame().begin() + 320 * 200);
+    now.insert(now.end(), machine.Dac().begin(), machine.Dac().end());
+    if (now == shown) return;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      if (changes[i].at < 0 && wanted[i](from)) changes[i] = {from, shown, now};
+    }
+    shown = std::move(now);
+  });
+  EXPECT_EQ(RunShow(), 0);
+
+  std::string at;
+  for (const Change& c : changes) {
+    ASSERT_GE(c.at, 0) << "a change the show did not make";
+    for (const Ticks t : {c.at - 1, c.at}) {
+      at += Seconds(static_cast<double>(t) / TicksPerSecond, 6) + ",";
+    }
+  }
+  at.pop_back();
+  ASSERT_EQ(Run("--png moments --at " + at).code, 0);
+  for (const Change& c : changes) {
+    for (const Ticks t : {c.at - 1, c.at}) {
+      const double seconds = static_cast<double>(t) / TicksPerSecond;
+      SCOPED_TRACE(Seconds(seconds, 6));
+      const Display& expected = t < c.at ? c.before : c.after;
+      PalettePng png;
+      ASSERT_TRUE(ReadPalettePng((PathOf("moments") / PictureName(seconds)).string(), png));
+      ASSERT_EQ(png.width * png.height, 320 * 200);
+      EXPECT_TRUE(std::equal(png.indices.begin(), png.indices.end(), expected.begin()))
+          << "not the screen of the moment";
+      ASSERT_EQ(png.palette.size(), 768u);
+      for (std::size_t i = 0; i < 768; ++i) {
+        ASSERT_EQ(png.palette[i], ((expected[320 * 200 + i] & 63) * 255 + 31) / 63)
+            << "entry " << i / 3 << " channel " << i % 3;
+      }
+    }
+  }
 }
 
 TEST_F(RenderTest, PicturesAtTimesAtIntervalsAndForEveryFrame) {
