@@ -3,7 +3,7 @@
 // output pixel its one source pixel but those a source edge passes through, which mix the
 // two neighbours by how much of each they cover (in 1/256ths, each step rounded down as
 // the native scaler rounds). The GPU does the lookup and the scaling; a 2D canvas stands in
-// where WebGL is missing.
+// where WebGL is missing or runs without a GPU.
 
 const Width = 320, Height = 200;
 
@@ -107,6 +107,18 @@ function tapBytes({first, weight}) {
   return bytes;
 }
 
+// Whether this browser's WebGL runs on a GPU. Drawn by a CPU, as in a browser without a
+// GPU or with the GPU turned off, every frame costs the browser several times what the 2D
+// canvas does: its scaling, and then reading the picture back for the page's compositor.
+function fastWebGl() {
+  const gl = document.createElement('canvas').getContext('webgl');
+  if (gl === null) return false;
+  const info = gl.getExtension('WEBGL_debug_renderer_info');
+  const renderer = info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : '';
+  gl.getExtension('WEBGL_lose_context')?.loseContext();
+  return !/SwiftShader|llvmpipe|softpipe|software/i.test(renderer);
+}
+
 // The WebGL painter, or null where WebGL is missing.
 function glPainter(canvas) {
   const gl = canvas.getContext('webgl', {alpha: false, antialias: false, depth: false,
@@ -203,11 +215,15 @@ function canvasPainter(canvas) {
     lower = new Uint32Array(box.width);
   };
   return {
+    // A canvas of a new size starts black, and only the box is ever drawn on.
     draw(frame, width, height) {
-      context.fillStyle = '#000';
-      context.fillRect(0, 0, width, height);
       const box = letterbox(width, height);
-      if (frame === null || box.width <= 0 || box.height <= 0) return;
+      if (box.width <= 0 || box.height <= 0) return;
+      if (frame === null) {
+        context.fillStyle = '#000';
+        context.fillRect(box.x, box.y, box.width, box.height);
+        return;
+      }
       fit(box);
       for (let i = 0; i < 256; ++i) {
         const level = (c) => levelToByte(frame.dac[3 * i + c]);
@@ -236,7 +252,7 @@ function canvasPainter(canvas) {
 // drawn at the next animation frame after a present or a clear, and at once on a change of
 // size, which blanks the canvas, so that no blank frame is shown.
 export function createScreen(canvas) {
-  const painter = glPainter(canvas) ?? canvasPainter(canvas);
+  const painter = (fastWebGl() && glPainter(canvas)) || canvasPainter(canvas);
   let frame = null;  // {indices, dac}: views of the show's memory
   let asked = false;
   const paint = () => painter.draw(frame, canvas.width, canvas.height);
