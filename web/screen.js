@@ -272,15 +272,24 @@ export function createScreen(canvas) {
     canvas.height = height;
     paint();
   };
-  new ResizeObserver(([entry]) => {
+  // The device's own count of the box's pixels, unless it disagrees with devicePixelRatio
+  // by more than rounding: Chromium's device emulation counts them in CSS pixels.
+  const sizes = new ResizeObserver(([entry]) => {
+    const css = entry.contentBoxSize[0];
+    const width = css.inlineSize * devicePixelRatio, height = css.blockSize * devicePixelRatio;
     const device = entry.devicePixelContentBoxSize?.[0];
-    if (device) {
+    if (device && Math.abs(device.inlineSize - width) <= 1 && Math.abs(device.blockSize - height) <= 1) {
       resize(device.inlineSize, device.blockSize);
     } else {
-      const css = entry.contentBoxSize[0];
-      resize(css.inlineSize * devicePixelRatio, css.blockSize * devicePixelRatio);
+      resize(width, height);
     }
-  }).observe(canvas);
+  });
+  // Observing the device's pixels sees a change of devicePixelRatio alone too.
+  try {
+    sizes.observe(canvas, {box: 'device-pixel-content-box'});
+  } catch {
+    sizes.observe(canvas);
+  }
   return {
     present(heapU8, screenAddress, dacAddress) {
       frame = {indices: heapU8.subarray(screenAddress, screenAddress + Width * Height),

@@ -1,30 +1,16 @@
 // Figures of the page in a headless Chromium (not a test: numbers to read). DEMO_SITE: the
-// site folder; DEMO_ROWS: the soundtrack's table of rows (build-web/web/data/soundtrack.rows).
-// Prints what a visit downloads, the rotozoomer's frames a second, the CPU of the page's
-// processes over 40 s of the show, how late the show's reads see a row after it begins to
-// be heard, and how long the address #t=150 takes to the show live there.
+// site folder; DEMO_ROWS: the soundtrack's table of rows (build-web/web/data/soundtrack.rows);
+// DEMO_NATIVE: the native demo. Prints what a visit downloads, the rotozoomer's frames a
+// second, the CPU of the browser over the show's first 40 s against the native show's with
+// its X server and where the browser's goes, how late the show's reads see a row after it
+// begins to be heard, and how long the address #t=150 takes to the show live there.
 import fs from 'node:fs';
 import {launchChromium} from './browser.mjs';
+import {GroupNames, browserCpu, nativeCpu, since, sum} from './cpu.mjs';
 import {serve} from './serve.mjs';
 
 const site = await serve(process.env.DEMO_SITE);
 const browser = await launchChromium();
-
-// CPU seconds of this browser's processes, by kind.
-function cpu() {
-  const seconds = {};
-  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
-    try {
-      const command = fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1');
-      if (!command.includes(`--remote-debugging-pipe`) && !command.includes('playwright')) continue;
-      const kind = (command.match(/--type=([a-z-]+)/) ?? [0, 'browser'])[1];
-      const fields = fs.readFileSync(`/proc/${pid}/stat`, 'latin1').split(') ')[1].split(' ');
-      seconds[kind] = (seconds[kind] ?? 0) + (Number(fields[11]) + Number(fields[12])) / 100;
-    } catch { /* a process that has gone */ }
-  }
-  return seconds;
-}
-const total = (s) => Object.values(s).reduce((a, b) => a + b, 0);
 
 async function start(address) {
   const page = await browser.newPage({viewport: {width: 960, height: 720}});
@@ -50,28 +36,66 @@ async function start(address) {
   await page.close();
 }
 
-{  // the rotozoomer asks for 70 frames a second
+{  // the rotozoomer asks for 70 frames a second; the page draws one an animation frame
   const page = await start('#t=45');
   await page.evaluate(() => {
     window.presents = 0;
+    window.draws = 0;
     const present = DemoPage.present;
     DemoPage.present = (screen, dac) => { ++window.presents; present(screen, dac); };
+    for (const [kind, method] of [[CanvasRenderingContext2D, 'putImageData'],
+                                  [WebGLRenderingContext, 'drawArrays']]) {
+      const draw = kind.prototype[method];
+      kind.prototype[method] = function (...rest) { ++window.draws; return draw.apply(this, rest); };
+    }
   });
   await page.waitForFunction(() => window.demoStatus().time > 46);
-  const count = () => page.evaluate(() => [window.presents, performance.now()]);
-  const [p0, t0] = await count();
+  const count = () => page.evaluate(() => [window.presents, window.draws, performance.now()]);
+  const [p0, d0, t0] = await count();
   await page.waitForTimeout(10000);
-  const [p1, t1] = await count();
-  console.log(`rotozoomer: ${((p1 - p0) / (t1 - t0) * 1000).toFixed(1)} frames a second`);
+  const [p1, d1, t1] = await count();
+  const rate = (n) => (n / (t1 - t0) * 1000).toFixed(1);
+  console.log(`rotozoomer: ${rate(p1 - p0)} frames a second presented, ${rate(d1 - d0)} drawn`);
   await page.close();
 }
-{  // 40 s of the show from its start
+{  // 40 s of the show from its start, against the native show with its X server
+  const span = 40;
+  const native = await nativeCpu(process.env.DEMO_NATIVE, 960, 720, span);
+  const nativeTotal = native.show + native.server;
   const page = await start('');
-  const before = cpu();
+  const before = browserCpu();
+  await page.waitForTimeout(span * 1000);
+  const used = since(browserCpu(), before);
+  console.log(`CPU over the first ${span} s: the page ${sum(used).toFixed(2)} s, the native show ` +
+              `${nativeTotal.toFixed(2)} s (demo ${native.show.toFixed(2)}, Xvfb ` +
+              `${native.server.toFixed(2)}): ${(sum(used) / nativeTotal).toFixed(2)} times`);
+  for (const [group, time] of Object.entries(used)) console.log(`  ${time.toFixed(2)} s ${GroupNames[group]}`);
+  await page.close();
+}
+{  // where the page's thread spends the same 40 s, by the sampling profiler (which costs a little)
+  const page = await start('');
+  const profiler = await page.context().newCDPSession(page);
+  await profiler.send('Profiler.enable');
+  await profiler.send('Profiler.start');
   await page.waitForTimeout(40000);
-  const after = cpu();
-  const kinds = Object.keys(after).map((k) => `${k} ${(after[k] - (before[k] ?? 0)).toFixed(2)}`);
-  console.log(`CPU over 40 s: ${(total(after) - total(before)).toFixed(2)} s (${kinds.join(', ')})`);
+  const {profile} = await profiler.send('Profiler.stop');
+  const nodes = new Map(profile.nodes.map((node) => [node.id, node.callFrame]));
+  const parts = {};
+  profile.samples.forEach((id, i) => {
+    const {functionName, url} = nodes.get(id);
+    const part = url.endsWith('.wasm') ? 'the show in WebAssembly (with Asyncify)'
+        : url.endsWith('demo.js') ? "the show's JavaScript glue"
+        : url.endsWith('.js') ? `the page's ${url.split('/').pop()}`
+        : functionName === '(program)' ? "the browser's own work (timers, frames, the canvas's copies)"
+        : functionName === '(garbage collector)' ? 'garbage collection'
+        : functionName === '(idle)' ? 'idle' : `the browser's ${functionName}`;
+    parts[part] = (parts[part] ?? 0) + profile.timeDeltas[i] / 1e6;
+  });
+  delete parts.idle;
+  console.log("the page's thread over the first 40 s, by the profiler:");
+  for (const [part, time] of Object.entries(parts).sort((a, b) => b[1] - a[1])) {
+    if (time >= 0.005) console.log(`  ${time.toFixed(2)} s ${part}`);
+  }
   await page.close();
 }
 {  // 20 s of the show, its reads of the row noted as they change

@@ -1,0 +1,107 @@
+// CPU time, for the page's figures: of this program's browser, thread by thread, put in
+// groups by what the threads do; and of the native show with its X server.
+import {spawn} from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+
+const processes = () => fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name)).map(Number);
+
+// The fields of /proc/PID[/task/TID]/stat after the name, and the name.
+function stat(file) {
+  const text = fs.readFileSync(file, 'latin1');
+  return {name: text.slice(text.indexOf('(') + 1, text.lastIndexOf(')')),
+          fields: text.slice(text.lastIndexOf(') ') + 2).split(' ')};
+}
+const seconds = (fields) => (Number(fields[11]) + Number(fields[12])) / 100;
+
+// Every process below this one: only this program's browser, not another on the machine.
+function descendants() {
+  const parent = new Map();
+  for (const pid of processes()) {
+    try {
+      parent.set(pid, Number(stat(`/proc/${pid}/stat`).fields[1]));
+    } catch { /* a process that has gone */ }
+  }
+  const below = (pid) => {
+    for (let p = parent.get(pid); p > 1; p = parent.get(p)) if (p === process.pid) return true;
+    return false;
+  };
+  return [...parent.keys()].filter(below);
+}
+
+// Which part of the browser a thread works for: kind is the process's --type.
+const Groups = [
+  ['page', (kind, main) => kind === 'renderer' && main],
+  ['compositing', (kind, main, name) => kind === 'gpu-process' || /^Compositor|^VizComp/.test(name)],
+  ['sound', (kind, main, name) => /audio/i.test(kind) || /^Audio/.test(name)],
+  ['page workers', (kind) => kind === 'renderer'],
+  ['browser', (kind) => kind === 'browser'],
+  ['other', () => true],
+];
+export const GroupNames = {
+  page: "the page's thread (the show in WebAssembly, the scripts, the canvas, timers, frames)",
+  compositing: 'compositing (the renderer\'s compositor and the GPU process)',
+  sound: 'sound (the renderer\'s audio thread and the audio service)',
+  'page workers': "the page's worker threads (decoding)",
+  browser: 'the browser process',
+  other: 'other processes',
+};
+
+// CPU seconds of the browser's threads so far, by group.
+export function browserCpu() {
+  const groups = Object.fromEntries(Groups.map(([name]) => [name, 0]));
+  for (const pid of descendants()) {
+    try {
+      const command = fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1');
+      const kind = `${(command.match(/--type=([a-z-]+)/) ?? [0, 'browser'])[1]}` +
+                   `${(command.match(/--utility-sub-type=([\w.]+)/) ?? [0, ''])[1]}`;
+      for (const tid of fs.readdirSync(`/proc/${pid}/task`).map(Number)) {
+        const {name, fields} = stat(`/proc/${pid}/task/${tid}/stat`);
+        const [group] = Groups.find(([, belongs]) => belongs(kind, tid === pid, name));
+        groups[group] += seconds(fields);
+      }
+    } catch { /* a process or thread that has gone */ }
+  }
+  return groups;
+}
+
+export const sum = (groups) => Object.values(groups).reduce((a, b) => a + b, 0);
+export const since = (after, before) =>
+  Object.fromEntries(Object.keys(after).map((k) => [k, after[k] - (before[k] ?? 0)]));
+
+// A free X display from Xvfb itself, at width x height.
+function startXvfb(width, height) {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-noreset'],
+                       {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
+  return new Promise((resolve, reject) => {
+    let text = '';
+    server.stdio[3].on('data', (bytes) => {
+      text += bytes;
+      if (text.includes('\n')) resolve({server, display: `:${text.trim()}`});
+    });
+    server.on('error', reject);
+    server.on('exit', () => reject(new Error('Xvfb did not start')));
+  });
+}
+
+const processCpu = (pid) => seconds(stat(`/proc/${pid}/stat`).fields);
+const waitExit = (child) => new Promise((resolve) => {
+  if (child.exitCode !== null || child.signalCode !== null) resolve();
+  else child.on('exit', resolve);
+});
+
+// CPU seconds of the native show `program` (its window filling a width x height screen,
+// SDL's dummy sound) and of its X server over its first `span` seconds.
+export async function nativeCpu(program, width, height, span) {
+  const {server, display} = await startXvfb(width, height);
+  const before = processCpu(server.pid);
+  const show = spawn(program, [], {cwd: path.dirname(program), stdio: 'ignore',
+                                   env: {...process.env, DISPLAY: display, SDL_AUDIODRIVER: 'dummy'}});
+  await new Promise((resolve) => setTimeout(resolve, span * 1000));
+  const figures = {show: processCpu(show.pid), server: processCpu(server.pid) - before};
+  show.kill();
+  await waitExit(show);
+  server.kill();
+  await waitExit(server);
+  return figures;
+}

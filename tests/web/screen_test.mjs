@@ -1,0 +1,123 @@
+// The page's picture against the native sharp scaler's: a still of the page, as the browser
+// shows it, beside `demo-render --png --scale 4:3 --size` of the same moment at the page's
+// size in device pixels. DEMO_SITE, DEMO_RENDER, DEMO_DATA as for web_test.mjs.
+import {test, before, after} from 'node:test';
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {launchChromium} from './browser.mjs';
+import {serve} from './serve.mjs';
+import {readRgbPng} from './png.mjs';
+
+const Site = process.env.DEMO_SITE;
+const Render = process.env.DEMO_RENDER;
+const Data = process.env.DEMO_DATA;
+if (!Site || !Render || !Data) {
+  throw new Error('set DEMO_SITE, DEMO_RENDER and DEMO_DATA (make test-web does)');
+}
+const Patiently = {timeout: 90000};
+// The greetings: fine stripes of many colours, where every scaling error shows.
+const Busy = 120;
+// As close as the picture must come to the native one; a CSS-scaled canvas gave 22 dB.
+const LeastPsnr = 38;
+
+// How the page may draw: as it chooses on this machine (its WebGL runs without a GPU, so
+// the 2D canvas), WebGL as on a GPU (a browser that does not name its renderer), and a
+// browser without WebGL.
+const Drawings = {
+  'as it chooses': null,
+  'by WebGL': () => {
+    const getExtension = WebGLRenderingContext.prototype.getExtension;
+    WebGLRenderingContext.prototype.getExtension = function (name) {
+      return name === 'WEBGL_debug_renderer_info' ? null : getExtension.call(this, name);
+    };
+  },
+  'on a 2D canvas': () => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind.startsWith('webgl') ? null : getContext.call(this, kind, ...rest);
+    };
+  },
+};
+const Contexts = {'as it chooses': '2d', 'by WebGL': 'webgl', 'on a 2D canvas': '2d'};
+
+// Window sizes in CSS pixels, the device's pixels per CSS pixel, and the size the window
+// had before, if it was resized while the still was shown.
+const Sizes = [
+  {window: [1000, 750], scale: 1},  // 3.125 by 3.75 times: no whole multiple
+  {window: [1366, 768], scale: 1},  // bars left and right
+  {window: [1000, 900], scale: 1, from: [640, 480]},  // bars above and below, after a resize
+  {window: [700, 520], scale: 2},  // 1400x1040 device pixels
+];
+const Cases = Object.keys(Drawings).flatMap((drawing) => Sizes.map((size) => ({drawing, ...size})));
+
+let browser, site, scratch;
+
+before(async () => {
+  scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'demo-screen-test-'));
+  site = await serve(Site);
+  browser = await launchChromium();
+});
+after(async () => {
+  await browser?.close();
+  site?.close();
+  fs.rmSync(scratch, {recursive: true, force: true});
+});
+
+// The native picture of the moment at a size in device pixels.
+const references = new Map();
+function reference(width, height) {
+  const key = `${width}x${height}`;
+  if (!references.has(key)) {
+    const folder = path.join(scratch, key);
+    execFileSync(Render, ['--data', Data, '--png', folder, '--at', String(Busy), '--scale', '4:3',
+                          '--size', key], {stdio: 'ignore'});
+    const name = `t${Busy.toFixed(6).padStart(11, '0')}.png`;
+    references.set(key, readRgbPng(fs.readFileSync(path.join(folder, name))));
+  }
+  return references.get(key);
+}
+
+function psnr(a, b) {
+  let squares = 0;
+  for (let i = 0; i < a.length; ++i) squares += (a[i] - b[i]) ** 2;
+  return squares === 0 ? Infinity : 10 * Math.log10(255 * 255 * a.length / squares);
+}
+
+// Two animation frames: the page has drawn what it had at the first.
+const drawn = (page) => page.evaluate(
+    () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
+for (const {drawing, window: [width, height], scale, from} of Cases) {
+  const size = `${width}x${height}` + (scale !== 1 ? ` at ${scale} device pixels a pixel` : '');
+  test(`a still ${drawing} at ${size}${from ? ' after a resize' : ''} is the native picture`, async (t) => {
+    const start = from ?? [width, height];
+    const context = await browser.newContext({viewport: {width: start[0], height: start[1]},
+                                              deviceScaleFactor: scale});
+    if (Drawings[drawing]) await context.addInitScript(Drawings[drawing]);
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.goto(`${site.url}?at=${Busy}`);
+    await page.waitForFunction((t) => window.demoStatus?.().state === 'still' &&
+                                      window.demoStatus().time >= t, Busy, Patiently);
+    await drawn(page);
+    if (from) {
+      await page.setViewportSize({width, height});
+      await drawn(page);
+    }
+    const used = await page.evaluate(
+        () => (document.getElementById('screen').getContext('webgl') ? 'webgl' : '2d'));
+    assert.equal(used, Contexts[drawing]);
+    const shown = readRgbPng(await page.screenshot());
+    const native = reference(width * scale, height * scale);
+    assert.deepEqual([shown.width, shown.height], [native.width, native.height]);
+    const quality = psnr(shown.rgb, native.rgb);
+    t.diagnostic(quality === Infinity ? 'identical' : `${quality.toFixed(2)} dB`);
+    assert.ok(quality >= LeastPsnr, `${quality.toFixed(2)} dB`);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+}
