@@ -13,10 +13,10 @@
 #include "tools/render/progress.h"
 #include "tools/render/video/segment_encoder.h"
 
-// The phases' shares of an export's time, as measured on the whole show: the first run
-// that finds the changes and writes the soundtrack, the encoding, and ffmpeg's storing
-// after the last picture (the rest of the sound and the index).
-inline constexpr double FindingChangesShare = 0.15, EncodingShare = 0.8, StoringShare = 0.05;
+// The phases' shares of an export's time, as measured on the whole show (2 s, 36 s and
+// 0.4 s on two cores): the first run that finds the changes and writes the soundtrack, the
+// encoding, and ffmpeg's storing after the last picture (the rest of the sound, the index).
+inline constexpr double FindingChangesShare = 0.05, EncodingShare = 0.94, StoringShare = 0.01;
 
 struct VideoJob {
   std::string path, wavPath;  // where ffmpeg writes the video; the soundtrack
