@@ -21,13 +21,14 @@ void Progress::Phase(std::string name, double share) {
   phaseStart_ += share_;
   share_ = share;
   name_ = std::move(name);
+  shown_ = false;  // a new name is drawn at once
   Reached(0);
 }
 
 void Progress::Reached(double fraction) {
   done_ = std::clamp(phaseStart_ + share_ * std::clamp(fraction, 0.0, 1.0), 0.0, 1.0);
   const Clock::time_point now = Clock::now();
-  if (shown_ && now - drawn_ < std::chrono::milliseconds(100) && fraction > 0) return;
+  if (shown_ && now - drawn_ < std::chrono::milliseconds(100)) return;
   drawn_ = now;
   shown_ = true;
   Draw();
