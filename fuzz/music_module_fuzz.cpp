@@ -38,7 +38,7 @@ void PlayAWhile(MusicKit& kit, std::uint64_t& heard) {
     kit.MusicGetInformation(&info);
     if (info == nullptr) std::abort();
   }
-  kit.NextChangeFrame(MixRate / 10);
+  kit.HeardRowEnd(MixRate / 10);
 }
 
 }  // namespace

@@ -83,11 +83,11 @@ void MusicKit::MusicGetInformation(MusicInformation** info) {
   *info = &info_;
 }
 
-std::optional<std::uint64_t> MusicKit::NextChangeFrame(std::uint64_t maxAhead) {
+std::optional<std::uint64_t> MusicKit::HeardRowEnd(std::uint64_t maxAhead) {
   if (playing_ == nullptr) return std::nullopt;
   const std::uint64_t heard = HeardFrame();
   for (std::uint64_t ahead = heard;; ahead += Song::SubBlockFrames) {
-    if (auto next = playing_->song->NextChangeAfter(heard)) return next->frame;
+    if (auto next = playing_->song->ChangeAfter(heard)) return next->frame;
     if (ahead > heard + maxAhead) return std::nullopt;
     output_->RenderUpTo(ahead);
   }
@@ -95,7 +95,7 @@ std::optional<std::uint64_t> MusicKit::NextChangeFrame(std::uint64_t maxAhead) {
 
 std::optional<MusicStamp> MusicKit::ChangeAfter(std::uint64_t frame) const {
   if (playing_ == nullptr) return std::nullopt;
-  return playing_->song->NextChangeAfter(frame);
+  return playing_->song->ChangeAfter(frame);
 }
 
 void MusicKit::MusicStopModule(MusicHandle module) {

@@ -41,12 +41,12 @@ class MusicKit {
   bool Initialised() const { return output_ != nullptr; }
   bool ModuleLoaded() const { return loaded_ != nullptr; }
   bool SilentDevice() const { return output_ == silent_.get(); }
-  // The frame of the playing song at which the heard row next changes, if known;
-  // outputs that render on demand render ahead up to maxAhead frames to find it.
-  std::optional<std::uint64_t> NextChangeFrame(std::uint64_t maxAhead);
+  // The frame of the playing song at which the row heard now ends, if known; outputs that
+  // render on demand render ahead up to maxAhead frames to find it.
+  std::optional<std::uint64_t> HeardRowEnd(std::uint64_t maxAhead);
   std::uint64_t HeardFrame();
   MusicStamp HeardStamp();
-  // The first change of order or row after this frame among those rendered so far.
+  // The playing song's ChangeAfter.
   std::optional<MusicStamp> ChangeAfter(std::uint64_t frame) const;
   // What the show read at its last MusicGetInformation.
   const MusicInformation& LastInformation() const { return info_; }

@@ -38,18 +38,18 @@ void RowTableSong::Render(std::int16_t* out, std::size_t frames) {
   rendered_ += frames;
 }
 
-std::vector<MusicStamp>::const_iterator RowTableSong::FirstChangeAfter(std::uint64_t frame) const {
+std::vector<MusicStamp>::const_iterator RowTableSong::EntryAfter(std::uint64_t frame) const {
   return std::upper_bound(changes_.begin(), changes_.end(), frame,
                           [](std::uint64_t f, const MusicStamp& s) { return f < s.frame; });
 }
 
 MusicStamp RowTableSong::StampAt(std::uint64_t frame) const {
-  const auto after = FirstChangeAfter(frame);
+  const auto after = EntryAfter(frame);
   return after == changes_.begin() ? MusicStamp{} : *(after - 1);
 }
 
-std::optional<MusicStamp> RowTableSong::NextChangeAfter(std::uint64_t frame) const {
-  const auto after = FirstChangeAfter(frame);
+std::optional<MusicStamp> RowTableSong::ChangeAfter(std::uint64_t frame) const {
+  const auto after = EntryAfter(frame);
   if (after == changes_.end()) return std::nullopt;
   return *after;
 }

@@ -23,10 +23,11 @@ class RowTableSong : public Song {
   void Render(std::int16_t* out, std::size_t frames) override;
   std::uint64_t FramesRendered() const override { return rendered_; }
   MusicStamp StampAt(std::uint64_t frame) const override;
-  std::optional<MusicStamp> NextChangeAfter(std::uint64_t frame) const override;
+  std::optional<MusicStamp> ChangeAfter(std::uint64_t frame) const override;
 
  private:
-  std::vector<MusicStamp>::const_iterator FirstChangeAfter(std::uint64_t frame) const;
+  // The table's first entry after this frame.
+  std::vector<MusicStamp>::const_iterator EntryAfter(std::uint64_t frame) const;
 
   std::vector<MusicStamp> changes_;
   std::uint64_t rendered_ = 0;

@@ -8,7 +8,7 @@ constexpr std::uint64_t LongestRowFrames = 30 * MixRate;
 
 Ticks MusicMoveEnd(Ticks now, MusicKit& music) {
   const std::uint64_t heard = music.HeardFrame();
-  const auto next = music.NextChangeFrame(LongestRowFrames);
+  const auto next = music.HeardRowEnd(LongestRowFrames);
   const std::uint64_t target = next ? *next : heard + LongestRowFrames;
   return now + static_cast<Ticks>(target - heard) * TicksPerAudioFrame;
 }

@@ -31,7 +31,8 @@ class Song {
   virtual std::uint64_t FramesRendered() const = 0;
   // Safe from any thread.
   virtual MusicStamp StampAt(std::uint64_t frame) const = 0;
-  virtual std::optional<MusicStamp> NextChangeAfter(std::uint64_t frame) const = 0;
+  // The first change of order or row after this frame among those rendered so far.
+  virtual std::optional<MusicStamp> ChangeAfter(std::uint64_t frame) const = 0;
 };
 
 // Makes the song of a module file's bytes; throws std::exception when it cannot.

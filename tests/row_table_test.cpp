@@ -41,9 +41,9 @@ TEST(RowTable, AnswersBetweenItsChangesAsTheRenderingDid) {
   EXPECT_TRUE(song.StampAt(5375).SamePlace({0, 0, 0}));
   EXPECT_TRUE(song.StampAt(5376).SamePlace({0, 0, 1}));
   EXPECT_TRUE(song.StampAt(99999).SamePlace({0, 1, 0}));
-  EXPECT_EQ(song.NextChangeAfter(0)->frame, 5376u);
-  EXPECT_EQ(song.NextChangeAfter(5376)->frame, 10752u);
-  EXPECT_FALSE(song.NextChangeAfter(10752));
+  EXPECT_EQ(song.ChangeAfter(0)->frame, 5376u);
+  EXPECT_EQ(song.ChangeAfter(5376)->frame, 10752u);
+  EXPECT_FALSE(song.ChangeAfter(10752));
 }
 
 // Every picture the show puts on display, with the moment it goes up.

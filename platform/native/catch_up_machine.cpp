@@ -26,8 +26,8 @@ class ResumedSong : public Song {
     return used_ < ahead_.size() / 2 ? from_ + used_ : song_.FramesRendered();
   }
   MusicStamp StampAt(std::uint64_t frame) const override { return song_.StampAt(frame); }
-  std::optional<MusicStamp> NextChangeAfter(std::uint64_t frame) const override {
-    return song_.NextChangeAfter(frame);
+  std::optional<MusicStamp> ChangeAfter(std::uint64_t frame) const override {
+    return song_.ChangeAfter(frame);
   }
 
  private:

@@ -110,7 +110,7 @@ class LivePlatform : private CatchUpMachine, public PlatformBase {
     PresentIfChanged();
     auto rest = LongestIdle;
     const std::uint64_t heard = Music().HeardFrame();
-    if (const auto next = Music().NextChangeFrame(2048)) {
+    if (const auto next = Music().HeardRowEnd(2048)) {
       const auto until = microseconds((*next - heard) * 1'000'000 / MixRate);
       rest = std::clamp(duration_cast<milliseconds>(until), milliseconds(0), LongestIdle);
       if (rest == milliseconds(0)) rest = duration_cast<milliseconds>(until) + milliseconds(1);

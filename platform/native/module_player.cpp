@@ -62,7 +62,7 @@ MusicStamp ModulePlayer::StampAt(std::uint64_t frame) const {
   return best;
 }
 
-std::optional<MusicStamp> ModulePlayer::NextChangeAfter(std::uint64_t frame) const {
+std::optional<MusicStamp> ModulePlayer::ChangeAfter(std::uint64_t frame) const {
   const MusicStamp now = StampAt(frame);
   const std::uint64_t n = published_.load(std::memory_order_acquire);
   const std::uint64_t oldest = n > RingSize / 2 ? n - RingSize / 2 : 0;

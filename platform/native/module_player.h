@@ -27,7 +27,7 @@ class ModulePlayer : public Song {
     return rendered_.load(std::memory_order_acquire);
   }
   MusicStamp StampAt(std::uint64_t frame) const override;
-  std::optional<MusicStamp> NextChangeAfter(std::uint64_t frame) const override;
+  std::optional<MusicStamp> ChangeAfter(std::uint64_t frame) const override;
 
  private:
   void Publish(const MusicStamp& stamp);
