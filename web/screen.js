@@ -191,28 +191,59 @@ function mixPixels(a, b, w) {
   return (rb & 0x00FF00FF) | (ag & 0xFF00FF00);
 }
 
+// For the 2D canvas: the columns of a box's width, each source pixel's run of columns that
+// take it alone, and the columns an edge passes through.
+function columnPlan(width) {
+  const columns = taps(Width, width);
+  const begin = new Int32Array(Width), end = new Int32Array(Width), mixed = [];
+  for (let x = 0; x < width; ++x) {
+    const first = columns.first[x];
+    if (columns.weight[x] !== 256) {
+      mixed.push(x);
+    } else if (begin[first] === end[first]) {
+      [begin[first], end[first]] = [x, x + 1];
+    } else {
+      end[first] = x + 1;
+    }
+  }
+  return {columns, begin, end, mixed: Int32Array.from(mixed)};
+}
+
 // The 2D canvas: the lookup and the scaling in JavaScript, the box's pixels put at once.
+// Each source row is scaled across once; a row of the box that repeats the one above it
+// is copied.
 function canvasPainter(canvas) {
   const context = canvas.getContext('2d', {alpha: false});
-  const colours = new Uint32Array(256);
-  let image = null, pixels, columns, rows, upper, lower;
-  // Source row y scaled across into `out`.
-  const across = (frame, y, out) => {
-    const line = frame.indices.subarray(y * Width, (y + 1) * Width);
-    for (let x = 0; x < out.length; ++x) {
-      const first = columns.first[x], w = columns.weight[x];
-      out[x] = w === 256 ? colours[line[first]]
-                         : mixPixels(colours[line[first]], colours[line[first + 1]], w);
+  const colours = new Uint32Array(256), lineColours = new Uint32Array(Width);
+  let image = null, pixels, plan, rows;
+  // The two source rows last scaled across: a mixed row of the box needs both.
+  let scaledRows = [];
+  const scaled = (frame, y) => {
+    const found = scaledRows.find((row) => row.source === y);
+    if (found) return found.pixels;
+    // Rows are asked for going down: the one further up is done with.
+    const row = scaledRows[0].source < scaledRows[1].source ? scaledRows[0] : scaledRows[1];
+    row.source = y;
+    const out = row.pixels, line = frame.indices, at = y * Width;
+    const {columns, begin, end, mixed} = plan;
+    for (let s = 0; s < Width; ++s) {
+      const colour = colours[line[at + s]];
+      lineColours[s] = colour;
+      for (let x = begin[s]; x < end[s]; ++x) out[x] = colour;
     }
+    for (let i = 0; i < mixed.length; ++i) {
+      const x = mixed[i], first = columns.first[x];
+      out[x] = mixPixels(lineColours[first], lineColours[first + 1], columns.weight[x]);
+    }
+    return out;
   };
   const fit = (box) => {
     if (image?.width === box.width && image?.height === box.height) return;
     image = context.createImageData(box.width, box.height);
     pixels = new Uint32Array(image.data.buffer);
-    columns = taps(Width, box.width);
+    plan = columnPlan(box.width);
     rows = taps(Height, box.height);
-    upper = new Uint32Array(box.width);
-    lower = new Uint32Array(box.width);
+    scaledRows = [0, 1].map(() => ({source: -1, pixels: new Uint32Array(box.width)}));
   };
   return {
     // A canvas of a new size starts black, and only the box is ever drawn on.
@@ -229,18 +260,20 @@ function canvasPainter(canvas) {
         const level = (c) => levelToByte(frame.dac[3 * i + c]);
         colours[i] = 0xFF000000 | level(2) << 16 | level(1) << 8 | level(0);
       }
-      const row = (y) => pixels.subarray(y * box.width, (y + 1) * box.width);
+      for (const row of scaledRows) row.source = -1;  // rows of another frame
+      const w = box.width;
       for (let y = 0; y < box.height; ++y) {
-        const first = rows.first[y], w = rows.weight[y];
-        if (w === 256 && y > 0 && rows.weight[y - 1] === 256 && rows.first[y - 1] === first) {
-          pixels.copyWithin(y * box.width, (y - 1) * box.width, y * box.width);
-        } else if (w === 256) {
-          across(frame, first, row(y));
+        const first = rows.first[y], weight = rows.weight[y];
+        if (weight === 256 && y > 0 && rows.weight[y - 1] === 256 && rows.first[y - 1] === first) {
+          pixels.copyWithin(y * w, (y - 1) * w, y * w);
+        } else if (weight === 256) {
+          pixels.set(scaled(frame, first), y * w);
         } else {
-          across(frame, first, upper);
-          across(frame, first + 1, lower);
-          const out = row(y);
-          for (let x = 0; x < box.width; ++x) out[x] = mixPixels(upper[x], lower[x], w);
+          const upper = scaled(frame, first), lower = scaled(frame, first + 1);
+          for (let x = 0, at = y * w; x < w; ++x) {
+            const a = upper[x], b = lower[x];
+            pixels[at + x] = a === b ? a : mixPixels(a, b, weight);
+          }
         }
       }
       context.putImageData(image, box.x, box.y);

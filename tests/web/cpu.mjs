@@ -95,7 +95,7 @@ const waitExit = (child) => new Promise((resolve) => {
 export async function nativeCpu(program, width, height, span) {
   const {server, display} = await startXvfb(width, height);
   const before = processCpu(server.pid);
-  const show = spawn(program, [], {cwd: path.dirname(program), stdio: 'ignore',
+  const show = spawn(path.resolve(program), [], {cwd: path.dirname(program), stdio: 'ignore',
                                    env: {...process.env, DISPLAY: display, SDL_AUDIODRIVER: 'dummy'}});
   await new Promise((resolve) => setTimeout(resolve, span * 1000));
   const figures = {show: processCpu(show.pid), server: processCpu(server.pid) - before};
