@@ -16,7 +16,9 @@ const playable = (type) => document.createElement('audio').canPlayType(type) !==
 export function createSound(onChange) {
   let audio = null;
   try {
-    audio = new AudioContext();
+    // The show's clock reads when the sound is heard, whatever the latency, so the larger
+    // buffers of playback cost nothing in timing and wake the audio threads less often.
+    audio = new AudioContext({latencyHint: 'playback'});
     audio.addEventListener('statechange', () => onChange());
   } catch {
     audio = null;

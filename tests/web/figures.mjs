@@ -83,7 +83,8 @@ async function start(address) {
   const parts = {};
   profile.samples.forEach((id, i) => {
     const {functionName, url} = nodes.get(id);
-    const part = url.endsWith('.wasm') ? 'the show in WebAssembly (with Asyncify)'
+    const part = url.endsWith('.wasm') || url.startsWith('wasm:') || functionName.startsWith('wasm-')
+        ? 'the show in WebAssembly (with Asyncify)'
         : url.endsWith('demo.js') ? "the show's JavaScript glue"
         : url.endsWith('.js') ? `the page's ${url.split('/').pop()}`
         : functionName === '(program)' ? "the browser's own work (timers, frames, the canvas's copies)"
