@@ -645,13 +645,23 @@ TEST_F(RenderTest, BadRequestsEndWithAMessageAndACode) {
   }
 }
 
+// A process may end between the listing of /proc and the reading of its files, which
+// then fail to read: it is gone, so it reads as nothing.
+std::string ReadProcessFile(const std::filesystem::path& path) {
+  try {
+    return ReadFile(path);
+  } catch (const std::ios_base::failure&) {
+    return {};
+  }
+}
+
 // The processes of a group, each as "pid name command line", from /proc.
 std::vector<std::string> GroupProcesses(pid_t group) {
   std::vector<std::string> found;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string pid = entry.path().filename().string();
     if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = ReadFile(entry.path() / "stat");
+    const std::string stat = ReadProcessFile(entry.path() / "stat");
     const std::size_t close = stat.rfind(')');
     int ppid = 0, pgrp = 0;
     char state = 0;
@@ -660,7 +670,7 @@ std::vector<std::string> GroupProcesses(pid_t group) {
         pgrp != group) {
       continue;
     }
-    std::string command = ReadFile(entry.path() / "cmdline");
+    std::string command = ReadProcessFile(entry.path() / "cmdline");
     std::replace(command.begin(), command.end(), '\0', ' ');
     found.push_back(pid + " " + std::to_string(ppid) + " " + command);
   }
