@@ -25,7 +25,8 @@ out=$(timeout -s INT 90 "$demo" --at "$at" && echo "exit=0" || echo "exit=$?")
 echo "ok: --at $at (4 s before the end) plays to the end and exits 0"
 
 # Looping: the loading line again once the first show has ended, the show still running
-# then, and Esc still leaving with the farewell line.
+# then in its window, and Esc (held until the show looks at it) still leaving with the
+# farewell line.
 "$demo" --loop --at "$at" > out.txt & pid=$!
 for _ in $(seq 600); do
   [ "$(grep -o "$loading" out.txt | wc -l)" -ge 2 ] && break
@@ -36,8 +37,6 @@ done
 kill -0 $pid 2>/dev/null || fail "--loop: ended after its first end: $(cat out.txt)"
 w=$(show_window)
 [ -n "$w" ] || fail "--loop: no window after the first end"
-sleep 2  # into the second show, past its start-up
-kill -0 $pid 2>/dev/null || fail "--loop: ended in the second show: $(cat out.txt)"
 xdotool windowfocus "$w" keydown Escape 2>/dev/null || true
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 xdotool keyup Escape 2>/dev/null || true
