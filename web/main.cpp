@@ -25,7 +25,6 @@ EM_JS(void, PageFail, (const char* line), { DemoPage.fail(UTF8ToString(line)); }
 constexpr const char* RowTablePath = "/data/soundtrack.rows";
 
 std::unique_ptr<WebPlatform> machine;
-bool ended = false;
 
 Ticks TicksOf(double seconds) {
   return std::llround(seconds * TicksPerSecond);
@@ -54,9 +53,6 @@ EMSCRIPTEN_KEEPALIVE int web_row() {
 EMSCRIPTEN_KEEPALIVE double web_time() {
   return machine ? static_cast<double>(machine->Now()) / TicksPerSecond : 0;
 }
-EMSCRIPTEN_KEEPALIVE int web_ended() {
-  return ended ? 1 : 0;
-}
 EMSCRIPTEN_KEEPALIVE const unsigned char* web_screen() {
   return machine ? machine->ScreenFrame().data() : nullptr;
 }
@@ -68,7 +64,6 @@ EMSCRIPTEN_KEEPALIVE const unsigned char* web_dac() {
 int main() {
   const std::vector<MusicStamp> rows = ReadRows();
   if (rows.empty()) {
-    ended = true;
     PageFail("demo: the soundtrack's table of rows is missing or damaged");
     return 1;
   }
@@ -77,11 +72,9 @@ int main() {
     machine.reset();
     machine = std::make_unique<WebPlatform>(start, rows);
     SetMachine(machine.get());
-    ended = false;
     const int code = RunShow();
     double next = PageNextStart();
     if (next < 0) {
-      ended = true;
       PageEnded(code);
       while ((next = PageNextStart()) < 0) emscripten_sleep(50);
     }
