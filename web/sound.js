@@ -16,9 +16,9 @@ const playable = (type) => document.createElement('audio').canPlayType(type) !==
 export function createSound(onChange) {
   let audio = null;
   try {
-    // The show's clock reads when the sound is heard, whatever the latency, so the larger
-    // buffers of playback cost nothing in timing and wake the audio threads less often.
-    audio = new AudioContext({latencyHint: 'playback'});
+    // Interactive latency: with playback's larger buffers the browser's estimate of when a
+    // sample is heard was seen a row's fraction early, and a scene started before its row.
+    audio = new AudioContext();
     audio.addEventListener('statechange', () => onChange());
   } catch {
     audio = null;
