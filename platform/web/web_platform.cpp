@@ -142,8 +142,7 @@ void WebPlatform::Reach(Ticks to) {
 
 // Waits for the person's click and the soundtrack, then plays it from the clock's moment.
 void WebPlatform::GoLive() {
-  while (PageReady() == 0) {
-    LeaveIfAnotherMomentAsked();
+  for (LeaveIfAnotherMomentAsked(); PageReady() == 0; LeaveIfAnotherMomentAsked()) {
     emscripten_sleep(20);
   }
   PageGoLive(static_cast<double>(now_) / TicksPerSecond);

@@ -395,6 +395,20 @@ const Edges = [
     assert.deepEqual(errors, []);
     await close();
   }],
+  ['#t= changed on the start card starts the show there, not at the moment first asked', async () => {
+    const {page, errors, status, until, close} = await open('#t=120');
+    await page.evaluate(() => {
+      window.states = [];
+      new MutationObserver(() => window.states.push(document.body.dataset.state))
+          .observe(document.body, {attributes: true, attributeFilter: ['data-state']});
+      location.hash = '#t=190';
+    });
+    await until(() => window.demoStatus().state === 'live' && window.demoStatus().time > 190);
+    assert.deepEqual(await page.evaluate(() => window.states), ['catching-up', 'live']);
+    assert.deepEqual([(await status()).runs, (await status()).scene], [1, sceneAt(190).name]);
+    assert.deepEqual(errors, []);
+    await close();
+  }],
   ['while the show plays the chapters come only on a pointer move, and give a link to the moment', async () => {
     const {page, errors, status, until, close} = await startLive('#t=45');
     await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
