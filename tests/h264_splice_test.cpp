@@ -196,18 +196,25 @@ class GridSplicerTest : public ::testing::TestWithParam<const char*> {
     return sums;
   }
 
+  // `frames` pictures of a moving pattern through x264 at the preset under test, as
+  // in.h264; its pictures point into encoded_.
+  std::vector<h264::Picture> Encode(int frames, const std::string& options) {
+    Ffmpeg("-f lavfi -i testsrc2=size=192x128:rate=10 -frames:v " + std::to_string(frames) +
+           " -c:v libx264 -preset " + GetParam() + " " + options + " -threads 1 -f h264 in.h264");
+    encoded_ = ReadFile(folder_ / "in.h264");
+    return h264::Pictures(
+        {reinterpret_cast<const std::uint8_t*>(encoded_.data()), encoded_.size()});
+  }
+
   std::filesystem::path folder_;
+  std::string encoded_;
 };
 
 // Pictures of a moving pattern, a key frame every second one, as the segments' encoder
 // makes them, with repeats around them: the decoder shows each picture until the next.
 TEST_P(GridSplicerTest, RepeatsShowThePictureBeforeAndPicturesKeepTheirOrder) {
-  Ffmpeg(std::string("-f lavfi -i testsrc2=size=192x128:rate=10 -frames:v 5 -c:v libx264 ") +
-         "-preset " + GetParam() + " -crf 20 -threads 1 " +
-         "-x264-params bframes=0:ref=1:cabac=0:keyint=2:min-keyint=1:scenecut=0 -f h264 in.h264");
-  const std::string encoded = ReadFile(folder_ / "in.h264");
   const std::vector<h264::Picture> pictures =
-      h264::Pictures({reinterpret_cast<const std::uint8_t*>(encoded.data()), encoded.size()});
+      Encode(5, "-crf 20 -x264-params bframes=0:ref=1:cabac=0:keyint=2:min-keyint=1:scenecut=0");
   ASSERT_EQ(pictures.size(), 5u);
   EXPECT_TRUE(h264::IsKey(pictures[0]));
   EXPECT_FALSE(h264::IsKey(pictures[1]));
@@ -242,12 +249,8 @@ TEST_P(GridSplicerTest, RepeatsShowThePictureBeforeAndPicturesKeepTheirOrder) {
 // stream, never with another exception: each unit of a key picture and the picture after
 // it, cut at every length and with each of the first 40 bytes' bits turned in turn.
 TEST_P(GridSplicerTest, DamagedPicturesAreRefusedAsBadStreams) {
-  Ffmpeg(std::string("-f lavfi -i testsrc2=size=192x128:rate=10 -frames:v 2 -c:v libx264 ") +
-         "-preset " + GetParam() + " -threads 1 " +
-         "-x264-params bframes=0:ref=1:cabac=0:keyint=infinite -f h264 in.h264");
-  const std::string encoded = ReadFile(folder_ / "in.h264");
   const std::vector<h264::Picture> pictures =
-      h264::Pictures({reinterpret_cast<const std::uint8_t*>(encoded.data()), encoded.size()});
+      Encode(2, "-x264-params bframes=0:ref=1:cabac=0:keyint=infinite");
   ASSERT_EQ(pictures.size(), 2u);
   const auto splice = [&](std::size_t picture, std::size_t unit, const Bytes& damaged) {
     h264::GridSplicer splicer;
