@@ -115,11 +115,11 @@ class Splice {
 
   // A segment's encoded frames are done, in whatever order the processes finish them.
   void Encoded(const ::Segment& segment) {
-    const std::vector<std::int64_t>& changes = job_.plan.Changes();
-    encodedChanges_ += std::lower_bound(changes.begin(), changes.end(), segment.end) -
-                       std::lower_bound(changes.begin(), changes.end(), segment.first);
+    const FramePlan& plan = job_.plan;
+    const std::int64_t before = segment.first == 0 ? 0 : plan[segment.first - 1].change + 1;
+    encodedChanges_ += plan[segment.end - 1].change + 1 - before;
     if (!progress_) return;
-    const auto total = static_cast<std::int64_t>(changes.size());
+    const auto total = static_cast<std::int64_t>(plan.Changes().size());
     progress_->Rename("encoding " + std::to_string(encodedChanges_) + " of " +
                       std::to_string(total) + " changes");
     progress_->Reached(static_cast<double>(encodedChanges_) / static_cast<double>(total));
