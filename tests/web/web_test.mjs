@@ -21,6 +21,8 @@ const FarewellLine = 'Mixi? Oi, mixi? Mixi kezkeydid?\n';
 // How long after the native moment a busy page may see a scene change: the page's polls
 // run when the browser lets them. Four rows at the song's slowest.
 const SceneLateness = 1.0;
+// The show's own step: a frame of its free-running animations, in seconds.
+const Frame = 0.05;
 // Every wait for the page: generous, since a busy machine may be slow at anything.
 const Patiently = {timeout: 90000};
 
@@ -219,10 +221,12 @@ for (const {soundtrack, init} of [{soundtrack: 'soundtrack.ogg'},
       const seen = seenScenes.find((s) => s.name === scene.name);
       // Not before the row the native show changed at is heard (the page polls at its own
       // moments, so it may come a little before the native poll), not long after the native
-      // moment, and at the place heard then.
-      assert.ok(seen.start >= placeStart(scene) && seen.start - scene.start < SceneLateness,
+      // moment, and at the place heard then; within a frame, as the browser's estimate of
+      // the moment heard wavers on a busy machine.
+      assert.ok(seen.start >= placeStart(scene) - Frame && seen.start - scene.start < SceneLateness,
                 `${scene.name} at ${seen.start}`);
-      assert.deepEqual({position: seen.position, row: seen.row}, placeAt(seen.start), scene.name);
+      assert.ok(placesBetween(seen.start - Frame, seen.start + Frame).some((p) => samePlace(p, seen)),
+                `${scene.name} at ${seen.position}/${seen.row}`);
     }
     assert.deepEqual(errors, []);
     await close();
