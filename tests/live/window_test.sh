@@ -32,12 +32,13 @@ start_demo() {  # OPTIONS...
 
 # The box the picture fills in a WxH window must be the largest 4:3 box centred in it.
 # The montage's background flashes white and grey every few frames: screenshots are
-# taken until one shows the whole box, for at most a few seconds.
+# taken until one shows the whole box. A loaded machine may still be showing the titles
+# (green words on black) when the montage is due, so the wait is a generous one.
 expect_letterbox() {
   local width=$1 height=$2 w43=$1 h43=$(($1 * 3 / 4))
   if [ $h43 -gt "$height" ]; then h43=$height; w43=$((height * 4 / 3)); fi
   local want="$w43 $h43 $(((width - w43) / 2)) $(((height - h43) / 2))" got="" box
-  local until=$((SECONDS + 6))
+  local until=$((SECONDS + 30))
   while [ $SECONDS -lt $until ]; do
     box=$(import -window "$w" png:- | convert - -bordercolor black -border 1 -fuzz 12% -trim \
       -format '%w %h %X %Y' info: 2>/dev/null) || continue
@@ -107,12 +108,10 @@ xdotool windowsize "$w" 640 800
 sleep 9
 for keys in F11 alt+Return; do
   press $keys
-  sleep 0.6
-  [ "$(geometry)" = 1280x1024 ] || fail "$keys: not fullscreen ($(geometry))"
+  expect_geometry 1280x1024 "$keys: not fullscreen"
   expect_letterbox 1280 1024
   press $keys
-  sleep 0.6
-  [ "$(geometry)" = 640x800 ] || fail "$keys again: not back to the window ($(geometry))"
+  expect_geometry 640x800 "$keys again: not back to the window"
   echo "ok: $keys toggles fullscreen and back"
 done
 press alt+F4
