@@ -1,6 +1,8 @@
 #include "platform/command_line.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 bool AnsweredHelpOrVersion(int argc, char** argv, std::string_view program,
@@ -16,4 +18,11 @@ bool AnsweredHelpOrVersion(int argc, char** argv, std::string_view program,
     return false;
   }
   return true;
+}
+
+std::optional<Ticks> SecondsUpTo(const std::string& text, double latest) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !(value >= 0 && value <= latest)) return std::nullopt;
+  return static_cast<Ticks>(std::llround(value * TicksPerSecond));
 }

@@ -2,7 +2,6 @@
 // and again, as its options ask. The data files are read from the current directory, else
 // from the installed data folder or data/ beside the program.
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -54,12 +53,11 @@ struct ShowOptions {
 }
 
 Ticks StartMoment(const char* text) {
-  char* end = nullptr;
-  const double seconds = text[0] != '\0' ? std::strtod(text, &end) : NAN;
-  if (end == nullptr || *end != '\0' || !(seconds >= 0 && seconds <= LatestStartSeconds)) {
+  const std::optional<Ticks> moment = SecondsUpTo(text, LatestStartSeconds);
+  if (!moment) {
     UsageError("--at wants seconds from 0 to 86400, not '" + std::string(text) + "'");
   }
-  return std::llround(seconds * TicksPerSecond);
+  return *moment;
 }
 
 ShowOptions ParseOptions(int argc, char** argv) {

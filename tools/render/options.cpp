@@ -1,6 +1,5 @@
 #include "tools/render/options.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -36,12 +35,9 @@ constexpr const char* Usage =
 
 Ticks Seconds(const std::string& text) {
   constexpr double Longest = 7 * 24 * 3600;  // far beyond any show, far below overflow
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !(value >= 0 && value <= Longest)) {
-    BadUsage("not a time in seconds: " + text);
-  }
-  return static_cast<Ticks>(std::llround(value * TicksPerSecond));
+  const std::optional<Ticks> ticks = SecondsUpTo(text, Longest);
+  if (!ticks) BadUsage("not a time in seconds: " + text);
+  return *ticks;
 }
 
 std::vector<Ticks> SecondsList(const std::string& text) {
