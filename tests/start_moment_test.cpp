@@ -54,14 +54,13 @@ class StartMomentTest : public ShowDataMachine {
     return seen;
   }
 
-  // The show from its start as it is seen from `moment` on.
-  static Seen From(const Seen& whole, Ticks moment) {
-    Seen part = whole;
-    part.shown.clear();
+  // The pictures of the show from its start as they are seen from `moment` on.
+  static std::vector<Seen::Shown> From(const Seen& whole, Ticks moment) {
+    std::vector<Seen::Shown> part;
     for (Seen::Shown s : whole.shown) {
       if (s.to <= moment) continue;
       s.from = std::max(s.from, moment);
-      part.shown.push_back(s);
+      part.push_back(s);
     }
     return part;
   }
@@ -87,12 +86,12 @@ TEST_F(StartMomentTest, FromAnyMomentTheShowIsTheOnePlayedFromItsStart) {
     SCOPED_TRACE(c.name);
     const Ticks moment = std::llround(c.seconds * TicksPerSecond);
     const Seen started = Run(moment);
-    const Seen expected = From(whole, moment);
+    const std::vector<Seen::Shown> expected = From(whole, moment);
     EXPECT_EQ(started.code, 0);
     EXPECT_EQ(started.console, whole.console);
     ASSERT_FALSE(started.shown.empty());
     EXPECT_EQ(started.shown.front().from, moment) << "the first picture shows at the moment";
-    EXPECT_TRUE(started.shown == expected.shown) << "the pictures from the moment differ";
+    EXPECT_TRUE(started.shown == expected) << "the pictures from the moment differ";
     // The sound from the frame heard at the moment on, as the show from its start played it.
     const std::size_t skipped = 2 * started.firstFrameHeard;
     ASSERT_LE(skipped, whole.sound.size());
