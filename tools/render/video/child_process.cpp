@@ -32,6 +32,13 @@ int EndFdOf(pid_t pid) {
   return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 }
 
+int WaitForEnd(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
 std::string HowEnded(int status) {
   if (WIFSIGNALED(status)) {
     const char* name = sigabbrev_np(WTERMSIG(status));
@@ -165,9 +172,7 @@ void ChildProcess::Kill() {
 // Waits for the end; a failure is told as `failure` and how it ended.
 void ChildProcess::Reap(const std::string& failure) {
   if (pid_ <= 0) return;
-  int status = 0;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-  }
+  const int status = WaitForEnd(pid_);
   pid_ = -1;
   if (pidfd_ >= 0) close(pidfd_);
   pidfd_ = -1;

@@ -17,6 +17,9 @@ pid_t ForkChild();
 // Readable once the process has ended, for poll (a pidfd); -1 on failure.
 int EndFdOf(pid_t pid);
 
+// Waits for the end of a child, through interruptions; its wait status.
+int WaitForEnd(pid_t pid);
+
 // How a process ended, from its wait status: "ended with exit code 1", "was killed by
 // SIGKILL".
 std::string HowEnded(int status);

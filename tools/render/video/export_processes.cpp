@@ -128,9 +128,7 @@ std::string ExportProcesses::ReadReport(const std::function<void(std::size_t)>& 
 }
 
 std::string ExportProcesses::Ended(Worker& worker) {
-  int status = 0;
-  while (waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  const int status = WaitForEnd(worker.pid);
   close(worker.endFd);
   worker.endFd = -1;
   const pid_t pid = std::exchange(worker.pid, -1);
@@ -144,8 +142,7 @@ void ExportProcesses::StopAndWaitForAll() {
   for (Worker& worker : workers_) {
     if (worker.pid <= 0) continue;
     kill(worker.pid, SIGKILL);
-    while (waitpid(worker.pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    WaitForEnd(worker.pid);
     if (worker.endFd >= 0) close(worker.endFd);
     worker = {};
   }
