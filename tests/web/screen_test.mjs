@@ -1,14 +1,12 @@
 // The page's picture against the native sharp scaler's: a still of the page, as the browser
 // shows it, beside `demo-render --png --scale 4:3 --size` of the same moment at the page's
 // size in device pixels. DEMO_SITE, DEMO_RENDER, DEMO_DATA as for web_test.mjs.
-import {test, before, after} from 'node:test';
+import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import {launchChromium} from './browser.mjs';
-import {serve} from './serve.mjs';
+import {useBrowserAndSite} from './browser.mjs';
 import {readRgbPng} from './png.mjs';
 
 const Site = process.env.DEMO_SITE;
@@ -53,25 +51,14 @@ const Sizes = [
 ];
 const Cases = Object.keys(Drawings).flatMap((drawing) => Sizes.map((size) => ({drawing, ...size})));
 
-let browser, site, scratch;
-
-before(async () => {
-  scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'demo-screen-test-'));
-  site = await serve(Site);
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-  site?.close();
-  fs.rmSync(scratch, {recursive: true, force: true});
-});
+const shared = useBrowserAndSite(Site, 'demo-screen-test-');
 
 // The native picture of the moment at a size in device pixels.
 const references = new Map();
 function reference(width, height) {
   const key = `${width}x${height}`;
   if (!references.has(key)) {
-    const folder = path.join(scratch, key);
+    const folder = path.join(shared.scratch, key);
     execFileSync(Render, ['--data', Data, '--png', folder, '--at', String(Busy), '--scale', '4:3',
                           '--size', key], {stdio: 'ignore'});
     const name = `t${Busy.toFixed(6).padStart(11, '0')}.png`;
@@ -94,13 +81,13 @@ for (const {drawing, window: [width, height], scale, from} of Cases) {
   const size = `${width}x${height}` + (scale !== 1 ? ` at ${scale} device pixels a pixel` : '');
   test(`a still ${drawing} at ${size}${from ? ' after a resize' : ''} is the native picture`, async (t) => {
     const start = from ?? [width, height];
-    const context = await browser.newContext({viewport: {width: start[0], height: start[1]},
+    const context = await shared.browser.newContext({viewport: {width: start[0], height: start[1]},
                                               deviceScaleFactor: scale});
     if (Drawings[drawing]) await context.addInitScript(Drawings[drawing]);
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(`${site.url}?at=${Busy}`);
+    await page.goto(`${shared.site.url}?at=${Busy}`);
     await page.waitForFunction((t) => window.demoStatus?.().state === 'still' &&
                                       window.demoStatus().time >= t, Busy, Patiently);
     await drawn(page);

@@ -1,13 +1,11 @@
 // The show's web page in a headless Chromium, against the native demo-render of the same
 // show. DEMO_SITE: the site folder; DEMO_RENDER: demo-render; DEMO_DATA: its data folder.
-import {test, before, after} from 'node:test';
+import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import {launchChromium} from './browser.mjs';
-import {serve} from './serve.mjs';
+import {useBrowserAndSite} from './browser.mjs';
 import {readPalettePng} from './png.mjs';
 
 const Site = process.env.DEMO_SITE;
@@ -26,10 +24,10 @@ const Frame = 0.05;
 // Every wait for the page: generous, since a busy machine may be slow at anything.
 const Patiently = {timeout: 90000};
 
-let browser, site, scratch, timeline, rows;
+let timeline, rows;
 
 // The native show: its scenes on the clock, and the place of the song at each frame.
-function renderReference() {
+function renderReference(scratch) {
   const lines = execFileSync(Render, ['--data', Data, '--timeline', '--music-rows',
                                       path.join(scratch, 'rows')], {stdio: ['ignore', 'pipe', 'ignore']});
   timeline = lines.toString().trim().split('\n').map((line) => JSON.parse(line));
@@ -53,23 +51,13 @@ function placeStart({position, row}) {
 const sceneAt = (seconds) => timeline.find((s) => seconds >= s.start && seconds < s.end);
 const samePlace = (a, b) => a.position === b.position && a.row === b.row;
 
-before(async () => {
-  scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'demo-web-test-'));
-  renderReference();
-  site = await serve(Site);
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-  site?.close();
-  fs.rmSync(scratch, {recursive: true, force: true});
-});
+const shared = useBrowserAndSite(Site, 'demo-web-test-', renderReference);
 
 // The page at an address, opened until it settles (the start card, a still, or a failure).
 // init: a script run in the page before its own; routes: [pattern, handler] for requests;
 // device: the browser context's options (a viewport, a phone).
 async function open(address, {init, routes = [], device} = {}) {
-  const context = await browser.newContext(device ?? {viewport: {width: 800, height: 600}});
+  const context = await shared.browser.newContext(device ?? {viewport: {width: 800, height: 600}});
   if (init) await context.addInitScript(init);
   for (const [pattern, handler] of routes) await context.route(pattern, handler);
   const page = await context.newPage();
@@ -77,7 +65,7 @@ async function open(address, {init, routes = [], device} = {}) {
   page.on('pageerror', (error) => errors.push(error.message));
   const requests = [];
   page.on('request', (request) => requests.push(new URL(request.url()).pathname.slice(1)));
-  await page.goto(site.url + address);
+  await page.goto(shared.site.url + address);
   await page.waitForFunction(() => ['ready', 'still', 'failed'].includes(window.demoStatus?.().state),
                              null, Patiently);
   return {
@@ -252,7 +240,7 @@ test('Esc held ends the show with the farewell line', async () => {
 test('?at= stills equal demo-render\'s pictures in every scene', async () => {
   const moments = timeline.filter((s) => s.end > s.start)
       .map((s) => Math.round((s.start + (s.end - s.start) * 0.6) * 1000) / 1000);
-  const pictures = path.join(scratch, 'pictures');
+  const pictures = path.join(shared.scratch, 'pictures');
   execFileSync(Render, ['--data', Data, '--png', pictures, '--at', moments.join(',')],
                {stdio: 'ignore'});
   for (const at of moments) {
