@@ -270,6 +270,14 @@ const Returns = {
   'a click': (page) => page.mouse.click(400, 300),
   'a key': (page) => page.keyboard.press('KeyA'),
 };
+// The sound runs again and the show goes on from where it waited, with no notice left.
+async function playsOnFrom({page, errors, until, close}, paused) {
+  await until((t) => window.audioContexts[0].state === 'running' &&
+                     window.demoStatus().time > t + 0.5, paused);
+  assert.equal(await noticeText(page), '');
+  assert.deepEqual(errors, []);
+  await close();
+}
 
 // The edges a visitor meets, one row each.
 const Edges = [
@@ -309,11 +317,7 @@ const Edges = [
       await frames(page);
       assert.equal((await status()).time, paused, 'the show waits while the sound does');
       await back(page);
-      await until((t) => window.audioContexts[0].state === 'running' &&
-                         window.demoStatus().time > t + 0.5, paused);
-      assert.equal(await noticeText(page), '');
-      assert.deepEqual(errors, []);
-      await close();
+      await playsOnFrom({page, errors, until, close}, paused);
     }]),
   ['a refused resume asks for a tap, and the tap resumes', async () => {
     const {page, errors, status, until, close} = await startLive('#t=45', {init: CaptureAudio});
@@ -326,11 +330,7 @@ const Edges = [
     const paused = (await status()).time;
     await page.evaluate(() => { window.refuseResume = false; });
     await page.mouse.click(400, 300);
-    await until((t) => window.audioContexts[0].state === 'running' &&
-                       window.demoStatus().time > t + 0.5, paused);
-    assert.equal(await noticeText(page), '');
-    assert.deepEqual(errors, []);
-    await close();
+    await playsOnFrom({page, errors, until, close}, paused);
   }],
   ['a soundtrack that answers 404 plays silent, and the page says so', async () => {
     const missing = (route) => route.fulfill({status: 404, body: ''});
