@@ -189,9 +189,14 @@ class LivePlatform : private CatchUpMachine, public PlatformBase {
       if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) NoDisplay();
     }
     if (!RealDisplay()) NoDisplay();
-    const Uint32 screen = options_.window ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(options_.look.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               DefaultWindowWidth, DefaultWindowHeight,
+    windowed_ = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, DefaultWindowWidth,
+                 DefaultWindowHeight};
+    SDL_Rect place = windowed_;
+    Uint32 screen = 0;
+    if (!options_.window && SDL_GetDisplayBounds(0, &place) == 0) {
+      screen = SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    window_ = SDL_CreateWindow(options_.look.title, place.x, place.y, place.w, place.h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | screen);
     if (window_ == nullptr) NoDisplay();
     if (screen != 0) SDL_ShowCursor(SDL_DISABLE);
@@ -238,11 +243,27 @@ class LivePlatform : private CatchUpMachine, public PlatformBase {
     PressKey(down ? make : static_cast<std::uint8_t>(make | 0x80));
   }
 
+  // The window is given the screen's size and back again by hand as well: with no window
+  // manager to answer the request for the full screen, the window keeps its size.
   void ToggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full) {
+      SDL_SetWindowFullscreen(window_, 0);
+      Place(windowed_);
+    } else {
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      SDL_Rect screen;
+      if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen) == 0) Place(screen);
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
     Redraw();
+  }
+
+  void Place(const SDL_Rect& place) {
+    SDL_SetWindowSize(window_, place.w, place.h);
+    SDL_SetWindowPosition(window_, place.x, place.y);
   }
 
   void PresentIfChanged() {
@@ -288,6 +309,7 @@ class LivePlatform : private CatchUpMachine, public PlatformBase {
   bool terminal_;
   ConsoleLines console_;
   SDL_Window* window_ = nullptr;
+  SDL_Rect windowed_{};  // where the window goes when it leaves the full screen
   SharpScaler scaler_;
 };
 

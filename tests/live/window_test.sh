@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The window as a viewer meets it, under Xvfb with a window manager: the whole screen by
-# default and a window with --window, the picture at 4:3 in a letterbox at several window
+# The window as a viewer meets it, under Xvfb with and without a window manager: the
+# whole screen by default and a window with --window, the picture at 4:3 in a letterbox at several window
 # sizes, F11 and Alt+Enter toggling fullscreen and back, closing the window leaving like
 # Esc, and the console lines in a terminal and in a pipe.
 # usage: window_test.sh DEMO DATA_DIR
@@ -10,9 +10,8 @@ in_xvfb "$@"
 demo=$(realpath "$1")
 cd "$2"
 work=$(mktemp -d)
-openbox >/dev/null 2>&1 & wm=$!
+wm=""
 trap 'kill $wm 2>/dev/null; rm -rf "$work"' EXIT
-sleep 0.5
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -52,7 +51,7 @@ expect_letterbox() {
 
 # Keys go to the demo's window, activated through the window manager when it answers.
 press_focus() {
-  timeout 5 xdotool windowactivate --sync "$w" >/dev/null 2>&1
+  [ -z "$wm" ] || timeout 5 xdotool windowactivate --sync "$w" >/dev/null 2>&1
   timeout 5 xdotool windowfocus --sync "$w" >/dev/null 2>&1
   sleep 0.2  # the focus event reaches the program before the key
 }
@@ -81,6 +80,22 @@ expect_geometry() {  # SIZE WHAT
   fail "$2: $(geometry), expected $1"
 }
 
+# No window manager, as on a bare party or exhibition screen: nobody answers the request
+# for the full screen, and the show must still fill it and switch.
+start_demo
+expect_geometry 1280x1024 "without a window manager"
+press F11
+expect_geometry 960x720 "without a window manager, F11 from the full screen"
+press F11
+expect_geometry 1280x1024 "without a window manager, F11 from the window"
+sleep 9
+expect_letterbox 1280 1024
+echo "ok: without a window manager, the show fills the screen and F11 switches"
+hold_esc
+ended "after Esc" || fail "exit code $? after Esc"
+
+openbox >/dev/null 2>&1 & wm=$!
+sleep 0.5
 start_demo
 expect_geometry 1280x1024 "without options"
 sleep 9
