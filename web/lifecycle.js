@@ -221,6 +221,7 @@ window.demoStatus = () => {
     time: ready ? Module._web_time() : 0,
     ended: state === 'ended',
     console: consoleText,
+    screen: screen.drawn(),
   };
 };
 // Each scene's start, as demo-render --timeline gives it (the last one: the end).

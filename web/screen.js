@@ -3,7 +3,9 @@
 // output pixel its one source pixel but those a source edge passes through, which mix the
 // two neighbours by how much of each they cover (in 1/256ths, each step rounded down as
 // the native scaler rounds). The GPU does the lookup and the scaling; a 2D canvas stands in
-// where WebGL is missing or runs without a GPU.
+// where WebGL is missing or runs without a GPU. Where the browser can, the drawing is done
+// by a worker (screen_worker.js) on the canvas handed over to it, so that a frame goes to
+// the screen without passing through the page's own thread and compositor.
 
 const Width = 320, Height = 200;
 
@@ -281,30 +283,100 @@ function canvasPainter(canvas) {
   };
 }
 
-// The canvas's backing store follows its box on the page in device pixels. The picture is
-// drawn at the next animation frame after a present or a clear, and at once on a change of
-// size, which blanks the canvas, so that no blank frame is shown.
-export function createScreen(canvas) {
-  const painter = (fastWebGl() && glPainter(canvas)) || canvasPainter(canvas);
-  let frame = null;  // {indices, dac}: views of the show's memory
+// The painter of a kind ('webgl' or '2d') on a canvas, on the page or in a worker; a 2D
+// one where WebGL cannot be had. Its kind is told to whoever asks, as the page's tests do.
+function painterFor(canvas, kind) {
+  const gl = kind === 'webgl' ? glPainter(canvas) : null;
+  return gl ? {kind: 'webgl', ...gl} : {kind: '2d', ...canvasPainter(canvas)};
+}
+
+// What draws on a canvas: the painter and the frame it shows. The picture is drawn at the
+// next animation frame after a new frame (or none), and at once on a change of size, which
+// blanks the canvas, so that no blank frame is shown. Without animation frames (a worker
+// in some browsers) it is drawn at once. After each drawing, drawn({painter, size, shown,
+// drawings}) tells what is on the canvas: shown is the number the frame was given.
+export function createDrawing(canvas, kind, drawn) {
+  const painter = painterFor(canvas, kind);
+  const nextFrame = globalThis.requestAnimationFrame?.bind(globalThis) ?? ((paint) => paint());
+  let frame = null;  // {indices, dac}
+  let number = 0;
   let asked = false;
-  const paint = () => painter.draw(frame, canvas.width, canvas.height);
-  const redraw = () => {
-    if (asked) return;
-    asked = true;
-    requestAnimationFrame(() => {
-      asked = false;
+  let drawings = 0;
+  const paint = () => {
+    painter.draw(frame, canvas.width, canvas.height);
+    drawn({painter: painter.kind, size: `${canvas.width}x${canvas.height}`, shown: number,
+           drawings: ++drawings});
+  };
+  return {
+    show(shown, itsNumber) {
+      frame = shown;
+      number = itsNumber;
+      if (asked) return;
+      asked = true;
+      nextFrame(() => {
+        asked = false;
+        paint();
+      });
+    },
+    resize(width, height) {
+      if (canvas.width === width && canvas.height === height) return;
+      canvas.width = width;
+      canvas.height = height;
       paint();
-    });
+    },
   };
-  const resize = (width, height) => {
-    width = Math.max(1, Math.round(width));
-    height = Math.max(1, Math.round(height));
-    if (canvas.width === width && canvas.height === height) return;
-    canvas.width = width;
-    canvas.height = height;
-    paint();
+}
+
+// Whether this browser runs workers as modules: one that does reads the worker's type.
+function moduleWorkers() {
+  let read = false;
+  try {
+    new Worker('data:,', {get type() { read = true; return 'module'; }}).terminate();
+  } catch { /* a browser that refuses the address has still read the type */ }
+  return read;
+}
+
+// The drawing in a worker, on the canvas handed over to it, or null where it cannot be.
+// Each frame goes to it as a copy: the show's memory changes under it meanwhile.
+function workerDrawing(canvas, kind, drawn) {
+  if (typeof canvas.transferControlToOffscreen !== 'function' || typeof Worker !== 'function' ||
+      !moduleWorkers()) {
+    return null;
+  }
+  let worker;
+  try {
+    worker = new Worker(new URL('./screen_worker.js', import.meta.url), {type: 'module'});
+  } catch {
+    return null;
+  }
+  const offscreen = canvas.transferControlToOffscreen();
+  worker.postMessage({kind, canvas: offscreen}, [offscreen]);
+  worker.addEventListener('message', ({data}) => drawn(data));
+  return {
+    show(shown, number) {
+      if (shown === null) return worker.postMessage({frame: null, number});
+      const copy = new Uint8Array(shown.indices.length + shown.dac.length);
+      copy.set(shown.indices);
+      copy.set(shown.dac, shown.indices.length);
+      worker.postMessage({frame: copy, number}, [copy.buffer]);
+    },
+    resize: (width, height) => worker.postMessage({size: [width, height]}),
   };
+}
+
+// The canvas's backing store follows its box on the page in device pixels. drawn() tells
+// what was last drawn (the painter, the size, the number of the frame shown, the drawings
+// so far), how many frames (or none) were presented, and where they are drawn.
+export function createScreen(canvas) {
+  const kind = fastWebGl() ? 'webgl' : '2d';
+  let presented = 0;
+  let last = {painter: '', size: '', shown: 0, drawings: 0};
+  const note = (shown) => { last = shown; };
+  const inWorker = workerDrawing(canvas, kind, note);
+  const drawing = inWorker ?? createDrawing(canvas, kind, note);
+  const where = inWorker ? 'worker' : 'page';
+  const resize = (width, height) =>
+    drawing.resize(Math.max(1, Math.round(width)), Math.max(1, Math.round(height)));
   // The device's own count of the box's pixels, unless it disagrees with devicePixelRatio
   // by more than rounding: Chromium's device emulation counts them in CSS pixels.
   const sizes = new ResizeObserver(([entry]) => {
@@ -325,13 +397,10 @@ export function createScreen(canvas) {
   }
   return {
     present(heapU8, screenAddress, dacAddress) {
-      frame = {indices: heapU8.subarray(screenAddress, screenAddress + Width * Height),
-               dac: heapU8.subarray(dacAddress, dacAddress + 768)};
-      redraw();
+      drawing.show({indices: heapU8.subarray(screenAddress, screenAddress + Width * Height),
+                    dac: heapU8.subarray(dacAddress, dacAddress + 768)}, ++presented);
     },
-    clear() {
-      frame = null;
-      redraw();
-    },
+    clear: () => drawing.show(null, ++presented),
+    drawn: () => ({...last, presented, where}),
   };
 }

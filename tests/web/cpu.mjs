@@ -34,6 +34,7 @@ const Groups = [
   ['page', (kind, main) => kind === 'renderer' && main],
   ['compositing', (kind, main, name) => kind === 'gpu-process' || /^Compositor|^VizComp/.test(name)],
   ['sound', (kind, main, name) => /audio/i.test(kind) || /^Audio/.test(name)],
+  ['drawing', (kind, main, name) => kind === 'renderer' && /^DedicatedWorker/.test(name)],
   ['page workers', (kind) => kind === 'renderer'],
   ['browser', (kind) => kind === 'browser'],
   ['other', () => true],
@@ -42,7 +43,8 @@ export const GroupNames = {
   page: "the page's thread (the show in WebAssembly, the scripts, the canvas, timers, frames)",
   compositing: 'compositing (the renderer\'s compositor and the GPU process)',
   sound: 'sound (the renderer\'s audio thread and the audio service)',
-  'page workers': "the page's worker threads (decoding)",
+  drawing: "the page's drawing worker (the scaling, the canvas)",
+  'page workers': "the page's other worker threads (decoding)",
   browser: 'the browser process',
   other: 'other processes',
 };

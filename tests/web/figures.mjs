@@ -38,19 +38,11 @@ async function start(address) {
 
 {  // the rotozoomer asks for 70 frames a second; the page draws one an animation frame
   const page = await start('#t=45');
-  await page.evaluate(() => {
-    window.presents = 0;
-    window.draws = 0;
-    const present = DemoPage.present;
-    DemoPage.present = (screen, dac) => { ++window.presents; present(screen, dac); };
-    for (const [kind, method] of [[CanvasRenderingContext2D, 'putImageData'],
-                                  [WebGLRenderingContext, 'drawArrays']]) {
-      const draw = kind.prototype[method];
-      kind.prototype[method] = function (...rest) { ++window.draws; return draw.apply(this, rest); };
-    }
-  });
   await page.waitForFunction(() => window.demoStatus().time > 46);
-  const count = () => page.evaluate(() => [window.presents, window.draws, performance.now()]);
+  const count = () => page.evaluate(() => {
+    const {presented, drawings} = window.demoStatus().screen;
+    return [presented, drawings, performance.now()];
+  });
   const [p0, d0, t0] = await count();
   await page.waitForTimeout(10000);
   const [p1, d1, t1] = await count();

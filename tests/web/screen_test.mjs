@@ -22,10 +22,13 @@ const Busy = 120;
 const LeastPsnr = 38;
 
 // How the page may draw: as it chooses on this machine (its WebGL runs without a GPU, so
-// the 2D canvas), WebGL as on a GPU (a browser that does not name its renderer), and a
-// browser without WebGL.
+// the 2D canvas, in a worker), WebGL as on a GPU (a browser that does not name its
+// renderer), a browser without WebGL, and one that cannot hand a canvas to a worker.
 const Drawings = {
   'as it chooses': null,
+  "on the page's own thread": () => {
+    delete HTMLCanvasElement.prototype.transferControlToOffscreen;
+  },
   'by WebGL': () => {
     const getExtension = WebGLRenderingContext.prototype.getExtension;
     WebGLRenderingContext.prototype.getExtension = function (name) {
@@ -39,7 +42,9 @@ const Drawings = {
     };
   },
 };
-const Contexts = {'as it chooses': '2d', 'by WebGL': 'webgl', 'on a 2D canvas': '2d'};
+// The painter each way draws with, and where.
+const Painters = {'as it chooses': ['2d', 'worker'], "on the page's own thread": ['2d', 'page'],
+                  'by WebGL': ['webgl', 'worker'], 'on a 2D canvas': ['2d', 'worker']};
 
 // Window sizes in CSS pixels, the device's pixels per CSS pixel, and the size the window
 // had before, if it was resized while the still was shown.
@@ -73,9 +78,27 @@ function psnr(a, b) {
   return squares === 0 ? Infinity : 10 * Math.log10(255 * 255 * a.length / squares);
 }
 
-// Two animation frames: the page has drawn what it had at the first.
-const drawn = (page) => page.evaluate(
-    () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+// The last frame presented drawn on the canvas at its size in device pixels (by the page or
+// its worker).
+async function drawn(page, width, height) {
+  await page.waitForFunction((size) => {
+    const screen = window.demoStatus().screen;
+    return screen.size === size && screen.shown === screen.presented;
+  }, `${width}x${height}`, Patiently);
+}
+
+// How close the page's screenshot comes to the native picture: screenshots are taken until
+// one is within the bound, as a frame drawn in a worker reaches the screen a moment after
+// the worker has drawn it (and a slow software GPU takes longer).
+async function quality(page, native) {
+  let best = -Infinity;
+  for (const until = Date.now() + Patiently.timeout; best < LeastPsnr && Date.now() < until;) {
+    const shown = readRgbPng(await page.screenshot());
+    assert.deepEqual([shown.width, shown.height], [native.width, native.height]);
+    best = Math.max(best, psnr(shown.rgb, native.rgb));
+  }
+  return best;
+}
 
 for (const {drawing, window: [width, height], scale, from} of Cases) {
   const size = `${width}x${height}` + (scale !== 1 ? ` at ${scale} device pixels a pixel` : '');
@@ -90,20 +113,14 @@ for (const {drawing, window: [width, height], scale, from} of Cases) {
     await page.goto(`${shared.site.url}?at=${Busy}`);
     await page.waitForFunction((t) => window.demoStatus?.().state === 'still' &&
                                       window.demoStatus().time >= t, Busy, Patiently);
-    await drawn(page);
-    if (from) {
-      await page.setViewportSize({width, height});
-      await drawn(page);
-    }
-    const used = await page.evaluate(
-        () => (document.getElementById('screen').getContext('webgl') ? 'webgl' : '2d'));
-    assert.equal(used, Contexts[drawing]);
-    const shown = readRgbPng(await page.screenshot());
-    const native = reference(width * scale, height * scale);
-    assert.deepEqual([shown.width, shown.height], [native.width, native.height]);
-    const quality = psnr(shown.rgb, native.rgb);
-    t.diagnostic(quality === Infinity ? 'identical' : `${quality.toFixed(2)} dB`);
-    assert.ok(quality >= LeastPsnr, `${quality.toFixed(2)} dB`);
+    if (from) await page.setViewportSize({width, height});
+    await drawn(page, width * scale, height * scale);
+    assert.deepEqual(await page.evaluate(() => [window.demoStatus().screen.painter,
+                                                window.demoStatus().screen.where]),
+                     Painters[drawing]);
+    const shown = await quality(page, reference(width * scale, height * scale));
+    t.diagnostic(shown === Infinity ? 'identical' : `${shown.toFixed(2)} dB`);
+    assert.ok(shown >= LeastPsnr, `${shown.toFixed(2)} dB`);
     assert.deepEqual(errors, []);
     await context.close();
   });
