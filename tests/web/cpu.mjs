@@ -44,7 +44,7 @@ export const GroupNames = {
   compositing: 'compositing (the renderer\'s compositor and the GPU process)',
   sound: 'sound (the renderer\'s audio thread and the audio service)',
   drawing: "the page's drawing worker (the scaling, the canvas)",
-  'page workers': "the page's other worker threads (decoding)",
+  'page workers': "the page's other threads (decoding, messages)",
   browser: 'the browser process',
   other: 'other processes',
 };
