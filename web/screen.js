@@ -336,8 +336,20 @@ function moduleWorkers() {
   return read;
 }
 
+// A frame (or none) as the one buffer a worker is sent: the indices, then the DAC levels.
+// It is a copy: the show's memory changes under it meanwhile.
+function packed(frame) {
+  if (frame === null) return null;
+  const bytes = new Uint8Array(Width * Height + frame.dac.length);
+  bytes.set(frame.indices);
+  bytes.set(frame.dac, Width * Height);
+  return bytes;
+}
+export function unpacked(bytes) {
+  return bytes && {indices: bytes.subarray(0, Width * Height), dac: bytes.subarray(Width * Height)};
+}
+
 // The drawing in a worker, on the canvas handed over to it, or null where it cannot be.
-// Each frame goes to it as a copy: the show's memory changes under it meanwhile.
 function workerDrawing(canvas, kind, drawn) {
   if (typeof canvas.transferControlToOffscreen !== 'function' || typeof Worker !== 'function' ||
       !moduleWorkers()) {
@@ -354,11 +366,8 @@ function workerDrawing(canvas, kind, drawn) {
   worker.addEventListener('message', ({data}) => drawn(data));
   return {
     show(shown, number) {
-      if (shown === null) return worker.postMessage({frame: null, number});
-      const copy = new Uint8Array(shown.indices.length + shown.dac.length);
-      copy.set(shown.indices);
-      copy.set(shown.dac, shown.indices.length);
-      worker.postMessage({frame: copy, number}, [copy.buffer]);
+      const bytes = packed(shown);
+      worker.postMessage({frame: bytes, number}, bytes ? [bytes.buffer] : []);
     },
     resize: (width, height) => worker.postMessage({size: [width, height]}),
   };

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The window as a viewer meets it, under Xvfb with and without a window manager: the
-# whole screen by default and a window with --window, the picture at 4:3 in a letterbox at several window
-# sizes, F11 and Alt+Enter toggling fullscreen and back, closing the window leaving like
-# Esc, and the console lines in a terminal and in a pipe.
+# whole screen by default and a window with --window, the picture at 4:3 in a letterbox at
+# several window sizes, F11 and Alt+Enter toggling fullscreen and back, closing the window
+# leaving like Esc, and the console lines in a terminal and in a pipe.
 # usage: window_test.sh DEMO DATA_DIR
 set -euo pipefail
 source "$(dirname "$0")/live_helpers.sh"
