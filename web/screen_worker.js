@@ -1,7 +1,7 @@
 // The show's picture drawn off the page's thread, on the canvas the page hands over: the
 // page sends the painter's kind and the canvas, then each frame (packed in one buffer, or
 // null for none) and each new size; it hears back after each drawing.
-import {createDrawing, unpacked} from './screen.js';
+import {createDrawing, unpacked} from './painters.js';
 
 let drawing = null;
 

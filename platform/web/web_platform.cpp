@@ -11,7 +11,7 @@
 
 namespace {
 
-// The page's side, in web/page.js.
+// The page's side, DemoPage in web/lifecycle.js.
 EM_JS(double, PageClock, (), { return DemoPage.clock(); });
 EM_JS(int, PageReady, (), { return DemoPage.ready() ? 1 : 0; });
 EM_JS(int, PageJumpAsked, (), { return DemoPage.jumpAsked() ? 1 : 0; });
