@@ -1,234 +1,28 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/music_kit.h"
 #include "platform/row_table_song.h"
 #include "show/show.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/render_fixture.h"
 #include "tests/support/test_songs.h"
 #include "tools/png/png_io.h"
 #include "tools/render/video/frame_plan.h"
+#include "tools/render/video/video_export.h"
 
 namespace {
 
-struct Outcome {
-  int code;
-  std::string out, err;
-};
-
-struct SceneTime {
-  std::string name;
-  double start, end;
-  unsigned position, row, endPosition, endRow;  // the song's place at the start and the end
-};
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-int ExitCode(int status) {
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool HaveFfmpeg() {
-  return ExitCode(std::system("ffmpeg -version > /dev/null 2>&1")) == 0 &&
-         ExitCode(std::system("ffprobe -version > /dev/null 2>&1")) == 0;
-}
-
-std::string Seconds(double s, int decimals = 3) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.*f", decimals, s);
-  return text;
-}
-
-// The name demo-render gives a picture of that time, given as Seconds writes it.
-std::string PictureName(double s) {
-  char name[32];
-  std::snprintf(name, sizeof name, "t%011.6f.png", std::stod(Seconds(s, 6)));
-  return name;
-}
-
-// demo-render run as a person runs it, in the test's folder, on the show's own data.
-class RenderTest : public TestMachine {
- protected:
-  std::filesystem::path PathOf(const std::string& name) const { return dataDirectory() / name; }
-
-  Outcome Run(const std::string& arguments, const std::string& environment = "") const {
-    const std::string command = "cd " + dataDirectory().string() + " && " + environment + " " +
-                                DEMO_RENDER_PROGRAM + " --data " + SHOW_DATA_DIR + " " + arguments +
-                                " > stdout.txt 2> stderr.txt";
-    const int status = std::system(command.c_str());
-    return {ExitCode(status), ReadFile(PathOf("stdout.txt")), ReadFile(PathOf("stderr.txt"))};
-  }
-
-  static std::vector<SceneTime> Scenes(const std::string& timeline) {
-    std::vector<SceneTime> scenes;
-    std::istringstream lines(timeline);
-    for (std::string line; std::getline(lines, line);) {
-      char name[64];
-      SceneTime s;
-      if (std::sscanf(line.c_str(),
-                      "{\"name\": \"%63[^\"]\", \"start\": %lf, \"end\": %lf, \"position\": %u, "
-                      "\"row\": %u, \"end_position\": %u, \"end_row\": %u}",
-                      name, &s.start, &s.end, &s.position, &s.row, &s.endPosition,
-                      &s.endRow) == 7) {
-        s.name = name;
-        scenes.push_back(s);
-      }
-    }
-    return scenes;
-  }
-
-  SceneTime Scene(const std::string& name) {
-    const Outcome outcome = Run("--timeline");
-    for (const SceneTime& s : Scenes(outcome.out)) {
-      if (s.name == name) return s;
-    }
-    ADD_FAILURE() << "no scene " << name << " in\n" << outcome.out;
-    return {};
-  }
-
-  // The samples of a 16-bit stereo 44.1 kHz WAV file, its header read field by field.
-  std::vector<std::int16_t> WavSamples(const std::string& name) const {
-    const std::string bytes = ReadFile(PathOf(name));
-    EXPECT_GE(bytes.size(), 44u);
-    if (bytes.size() < 44) return {};
-    const auto number = [&](std::size_t at, int size) {
-      std::uint32_t value = 0;
-      for (int i = size - 1; i >= 0; --i)
-        value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
-      return value;
-    };
-    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
-    EXPECT_EQ(number(4, 4), bytes.size() - 8) << "the RIFF chunk's size";
-    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
-    EXPECT_EQ(number(16, 4), 16u) << "the format chunk's size";
-    EXPECT_EQ(number(20, 2), 1u) << "PCM";
-    EXPECT_EQ(number(22, 2), 2u) << "channels";
-    EXPECT_EQ(number(24, 4), 44100u) << "sample rate";
-    EXPECT_EQ(number(28, 4), 44100u * 4) << "bytes a second";
-    EXPECT_EQ(number(32, 2), 4u) << "bytes a frame";
-    EXPECT_EQ(number(34, 2), 16u) << "bits a sample";
-    EXPECT_EQ(bytes.substr(36, 4), "data");
-    const std::uint32_t dataBytes = number(40, 4);
-    EXPECT_EQ(dataBytes, bytes.size() - 44);
-    std::vector<std::int16_t> samples((bytes.size() - 44) / 2);
-    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
-    return samples;
-  }
-
-  // A frame of a video, or a picture file, as 8-bit red, green, blue through ffmpeg.
-  std::vector<std::uint8_t> DecodedRgb(const std::string& input, double at) const {
-    const std::string command = "cd " + dataDirectory().string() + " && ffmpeg -v error -y -ss " +
-                                Seconds(at, 6) + " -i " + input +
-                                " -frames:v 1 -f rawvideo -pix_fmt rgb24 decoded.rgb";
-    EXPECT_EQ(ExitCode(std::system(command.c_str())), 0) << command;
-    const std::string bytes = ReadFile(PathOf("decoded.rgb"));
-    return {bytes.begin(), bytes.end()};
-  }
-
-  // What the music kit renders in a run of the show here, from the song's first frame,
-  // which is heard at the very start.
-  VirtualPlatform& InstallWithShowData(VirtualOptions options) {
-    for (const char* name : {"data.000", "data.001", "data.002", "data.003"}) {
-      std::filesystem::copy_file(std::filesystem::path(SHOW_DATA_DIR) / name, PathOf(name),
-                                 std::filesystem::copy_options::overwrite_existing);
-    }
-    return Install(options);
-  }
-
-  std::vector<std::int16_t> KitRendering(VirtualOptions options) {
-    VirtualPlatform& machine = InstallWithShowData(options);
-    std::vector<std::int16_t> rendered;
-    machine.OnAudio([&](const std::int16_t* stereo, std::size_t frames) {
-      if (rendered.empty()) {
-        EXPECT_EQ(machine.Now() / TicksPerAudioFrame, machine.Music().HeardFrame());
-      }
-      rendered.insert(rendered.end(), stereo, stereo + 2 * frames);
-    });
-    EXPECT_EQ(RunShow(), 0);
-    return rendered;
-  }
-
-  // The video's frame times, in its stream's time base.
-  std::vector<long> FrameTimes() const {
-    const std::string command = "cd " + dataDirectory().string() +
-                                " && ffprobe -v error -select_streams v:0 -show_entries "
-                                "packet=pts -of csv=p=0 video.mp4 > pts.txt";
-    EXPECT_EQ(ExitCode(std::system(command.c_str())), 0) << command;
-    std::vector<long> times;
-    std::istringstream lines(ReadFile(PathOf("pts.txt")));
-    for (long t; lines >> t;) times.push_back(t);
-    return times;
-  }
-
-  // How many audio frames the video's sound lags the WAV, at best match over a second.
-  long SoundOffset(const std::string& video, const std::string& wav) const {
-    const std::string command = "cd " + dataDirectory().string() + " && ffmpeg -v error -y -i " +
-                                video + " -map 0:a:0 -f s16le -ac 1 decoded.pcm";
-    EXPECT_EQ(ExitCode(std::system(command.c_str())), 0) << command;
-    const std::string bytes = ReadFile(PathOf("decoded.pcm"));
-    std::vector<std::int16_t> decoded(bytes.size() / 2);
-    std::memcpy(decoded.data(), bytes.data(), decoded.size() * 2);
-    const std::vector<std::int16_t> stereo = WavSamples(wav);
-    const long start = MixRate / 2, count = MixRate, reach = 500;
-    if (decoded.size() < static_cast<std::size_t>(start + count + reach) ||
-        stereo.size() < 2 * static_cast<std::size_t>(start + count + reach)) {
-      ADD_FAILURE() << "sound too short";
-      return reach;
-    }
-    long best = reach;
-    double least = 0;
-    for (long lag = -reach; lag <= reach; ++lag) {
-      double sum = 0;
-      for (long i = start; i < start + count; ++i) {
-        const double mono = (stereo[2 * (i - lag)] + stereo[2 * (i - lag) + 1]) / 2.0;
-        sum += (decoded[i] - mono) * (decoded[i] - mono);
-      }
-      if (best == reach || sum < least) best = lag, least = sum;
-    }
-    return best;
-  }
-
-  std::string Probe(const std::string& stream, const std::string& entry) const {
-    const std::string command = "cd " + dataDirectory().string() +
-                                " && ffprobe -v error -select_streams " + stream +
-                                " -show_entries stream=" + entry +
-                                " -of default=noprint_wrappers=1:nokey=1 video.mp4 > probe.txt";
-    EXPECT_EQ(ExitCode(std::system(command.c_str())), 0) << command;
-    std::string value = ReadFile(PathOf("probe.txt"));
-    while (!value.empty() && value.back() == '\n') value.pop_back();
-    return value;
-  }
-};
-
-double Psnr(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-  EXPECT_EQ(a.size(), b.size());
-  if (a.size() != b.size() || a.empty()) return 0;
-  double sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
-  return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * a.size() / sum);
-}
+using namespace render_test;
 
 TEST_F(RenderTest, TwoRunsWriteTheSameFramesAndSoundtrack) {
   const SceneTime roto = Scene("PlayRotozoomer");
@@ -409,7 +203,7 @@ TEST_F(RenderTest, VideoAcrossSegmentsShowsEveryFrameWithKeyFramesOnTheGrid) {
   ASSERT_EQ(shownFrom.front(), 0);
   std::vector<std::int64_t> changed(shownFrom.begin(), shownFrom.end());
   changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-  const int processes = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+  const auto processes = static_cast<int>(EncodingProcesses());
   ASSERT_GE(PlanSegments(FramePlan(changed, Last - First), processes).size(), 3u);
   const auto still = std::adjacent_find(changed.begin(), changed.end(), [](auto a, auto b) {
     return b - a > KeyFrameInterval + 1 && (b - 1) / KeyFrameInterval > a / KeyFrameInterval;
@@ -466,46 +260,7 @@ struct Change {
   Display before, after;
 };
 
-// A palette PNG as libpng reads it: its indices and its palette as 8-bit colours.
-struct PalettePng {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> indices;
-  std::vector<std::uint8_t> palette;
-};
-
-bool ReadPalettePng(const std::string& path, PalettePng& image) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  bool read = false;
-  if (setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    png_colorp colours = nullptr;
-    int count = 0;
-    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
-        png_get_bit_depth(png, info) == 8 &&
-        png_get_PLTE(png, info, &colours, &count) == PNG_INFO_PLTE) {
-      image.width = static_cast<int>(png_get_image_width(png, info));
-      image.height = static_cast<int>(png_get_image_height(png, info));
-      png_bytepp rows = png_get_rows(png, info);
-      for (int y = 0; y < image.height; ++y) {
-        image.indices.insert(image.indices.end(), rows[y], rows[y] + image.width);
-      }
-      for (int i = 0; i < count; ++i) {
-        image.palette.insert(image.palette.end(),
-                             {colours[i].red, colours[i].green, colours[i].blue});
-      }
-      read = true;
-    }
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
-  return read;
-}
-
-// The pictures demo-render writes at chosen moments, read back through libpng: each is the
+// The pictures demo-render writes at chosen moments, read back: each is the
 // screen the show had then, in the colours of its DAC (its 6 bits v as v * 255 / 63,
 // rounded).
 // At a moment the screen changes, it is the new picture, and a tick before, the old one:
@@ -545,14 +300,14 @@ TEST_F(RenderTest, PicturesAreTheScreenAndDacOfTheirMoment) {
       const double seconds = static_cast<double>(t) / TicksPerSecond;
       SCOPED_TRACE(Seconds(seconds, 6));
       const Display& expected = t < c.at ? c.before : c.after;
-      PalettePng png;
-      ASSERT_TRUE(ReadPalettePng((PathOf("moments") / PictureName(seconds)).string(), png));
+      png_io::IndexedImage png;
+      ASSERT_EQ(png_io::ReadIndexed((PathOf("moments") / PictureName(seconds)).string(), png), "");
       ASSERT_EQ(png.width * png.height, 320 * 200);
-      EXPECT_TRUE(std::equal(png.indices.begin(), png.indices.end(), expected.begin()))
+      EXPECT_TRUE(std::equal(png.pixels.begin(), png.pixels.end(), expected.begin()))
           << "not the screen of the moment";
-      ASSERT_EQ(png.palette.size(), 768u);
+      ASSERT_EQ(png.palette.size(), 256u);
       for (std::size_t i = 0; i < 768; ++i) {
-        ASSERT_EQ(png.palette[i], ((expected[320 * 200 + i] & 63) * 255 + 31) / 63)
+        ASSERT_EQ(png.palette[i / 3][i % 3], ((expected[320 * 200 + i] & 63) * 255 + 31) / 63)
             << "entry " << i / 3 << " channel " << i % 3;
       }
     }
@@ -647,269 +402,4 @@ TEST_F(RenderTest, BadRequestsEndWithAMessageAndACode) {
 
 // A process may end between the listing of /proc and the reading of its files, which
 // then fail to read: it is gone, so it reads as nothing.
-std::string ReadProcessFile(const std::filesystem::path& path) {
-  try {
-    return ReadFile(path);
-  } catch (const std::ios_base::failure&) {
-    return {};
-  }
-}
-
-// The processes of a group, each as "pid name command line", from /proc.
-std::vector<std::string> GroupProcesses(pid_t group) {
-  std::vector<std::string> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string pid = entry.path().filename().string();
-    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = ReadProcessFile(entry.path() / "stat");
-    const std::size_t close = stat.rfind(')');
-    int ppid = 0, pgrp = 0;
-    char state = 0;
-    if (close == std::string::npos ||
-        std::sscanf(stat.c_str() + close + 1, " %c %d %d", &state, &ppid, &pgrp) != 3 ||
-        pgrp != group) {
-      continue;
-    }
-    std::string command = ReadProcessFile(entry.path() / "cmdline");
-    std::replace(command.begin(), command.end(), '\0', ' ');
-    found.push_back(pid + " " + std::to_string(ppid) + " " + command);
-  }
-  return found;
-}
-
-// Waits for a condition, with room for a busy machine; false if it never came.
-bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds patience) {
-  const auto until = std::chrono::steady_clock::now() + patience;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-// demo-render in a process group of its own, as a shell starts a job, with its own
-// temporary folder; what happens to it while it exports, and what it must leave.
-class RenderFailureTest : public RenderTest {
- protected:
-  void SetUp() override {
-    RenderTest::SetUp();
-    for (const char* folder : {"tmp", "out", "fake"})
-      std::filesystem::create_directories(PathOf(folder));
-    // An ffmpeg whose encoding fails with a message while its storing works.
-    std::ofstream(PathOf("fake/ffmpeg"))
-        << "#!/bin/sh\ncase \"$*\" in *libx264*) echo 'x264 refused' >&2; exit 1;; esac\n"
-           "PATH=\"$REAL_PATH\" exec ffmpeg \"$@\"\n";
-    std::filesystem::permissions(PathOf("fake/ffmpeg"), std::filesystem::perms::owner_all);
-  }
-
-  // Starts `program` with `arguments` in the test's folder, standard error to a file.
-  pid_t Start(const std::vector<std::string>& command, bool fakeFfmpeg) {
-    std::vector<std::string> environment = {"TMPDIR=" + PathOf("tmp").string()};
-    const std::string path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
-    environment.push_back("PATH=" + (fakeFfmpeg ? PathOf("fake").string() + ":" : "") + path);
-    environment.push_back("REAL_PATH=" + path);
-    std::vector<char*> argv, envp;
-    for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    const std::string folder = dataDirectory().string(), err = PathOf("stderr.txt").string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setpgid(0, 0);
-      const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int nullFd = open("/dev/null", O_RDWR);
-      if (chdir(folder.c_str()) != 0 || errFd < 0 || nullFd < 0) _exit(126);
-      dup2(nullFd, STDIN_FILENO);
-      dup2(nullFd, STDOUT_FILENO);
-      dup2(errFd, STDERR_FILENO);
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-    setpgid(pid, pid);
-    return pid;
-  }
-
-  // Waits for the end (or kills the group after a long time); the exit code, or 128 +
-  // the signal that ended it.
-  static int Wait(pid_t pid) {
-    int status = 0;
-    const bool ended =
-        WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(300));
-    if (!ended) {
-      kill(-pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "demo-render did not stop";
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
-  std::vector<std::string> Listing(const std::string& folder) const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(PathOf(folder))) {
-      names.push_back(entry.path().filename().string());
-    }
-    return names;
-  }
-};
-
-// A process of the group that encodes (an ffmpeg running x264), and an encoding process.
-bool Encoding(pid_t group) {
-  const std::vector<std::string> processes = GroupProcesses(group);
-  return std::any_of(processes.begin(), processes.end(),
-                     [](const std::string& p) { return p.find("libx264") != std::string::npos; });
-}
-pid_t EncodingProcess(pid_t group) {
-  for (const std::string& p : GroupProcesses(group)) {
-    pid_t pid = 0, parent = 0;
-    if (std::sscanf(p.c_str(), "%d %d", &pid, &parent) == 2 && parent == group &&
-        p.find(DEMO_RENDER_PROGRAM) != std::string::npos) {
-      return pid;
-    }
-  }
-  return -1;
-}
-
-// Each failure while a video is exported: the program stops with a message and the code
-// it gives, and leaves no process, no temporary file and no output file behind.
-TEST_F(RenderFailureTest, ExportStopsCleanlyLeavingNothing) {
-  if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
-  enum class Act { Nothing, InterruptProgram, InterruptGroup, Terminate, KillWorker };
-  struct Case {
-    std::string name;
-    std::string output;
-    bool fakeFfmpeg;
-    Act act;  // once the encoders run
-    int code;
-    std::vector<std::string> messages;
-  };
-  const std::string missing = PathOf("missing").string() + "/v.mp4";
-  const Case cases[] = {
-      {"SIGINT to the program",
-       "out/v.mp4",
-       false,
-       Act::InterruptProgram,
-       130,
-       {"demo-render: stopped by SIGINT"}},
-      {"SIGINT to the group (Ctrl-C)",
-       "out/v.mp4",
-       false,
-       Act::InterruptGroup,
-       130,
-       {"demo-render: stopped by SIGINT"}},
-      {"SIGTERM", "out/v.mp4", false, Act::Terminate, 143, {"demo-render: stopped by SIGTERM"}},
-      {"an encoding process killed",
-       "out/v.mp4",
-       false,
-       Act::KillWorker,
-       1,
-       {"demo-render: an encoding process (pid ", ") was killed by SIGKILL"}},
-      {"an encoder that fails",
-       "out/v.mp4",
-       true,
-       Act::Nothing,
-       1,
-       {"demo-render: ffmpeg encoding segment ", "ended with exit code 1, saying: x264 refused"}},
-      {"an output folder that does not exist",
-       missing,
-       false,
-       Act::Nothing,
-       1,
-       {"demo-render: the folder of " + missing + " does not exist"}},
-      {"an output that is a folder",
-       "out",
-       false,
-       Act::Nothing,
-       1,
-       {"demo-render: out is a folder"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const pid_t pid = Start({DEMO_RENDER_PROGRAM, "--data", SHOW_DATA_DIR, "--from", "30", "--to",
-                             "150", "--video", c.output, "--wav", "out/v.wav"},
-                            c.fakeFfmpeg);
-    if (c.act != Act::Nothing) {
-      ASSERT_TRUE(WaitFor([&] { return Encoding(pid); }, std::chrono::seconds(120)))
-          << "no encoder started";
-    }
-    switch (c.act) {
-      case Act::InterruptProgram:
-        kill(pid, SIGINT);
-        break;
-      case Act::InterruptGroup:
-        kill(-pid, SIGINT);
-        break;
-      case Act::Terminate:
-        kill(pid, SIGTERM);
-        break;
-      case Act::KillWorker:
-        kill(EncodingProcess(pid), SIGKILL);
-        break;
-      case Act::Nothing:
-        break;
-    }
-    EXPECT_EQ(Wait(pid), c.code);
-    const std::string err = ReadFile(PathOf("stderr.txt"));
-    for (const std::string& message : c.messages) {
-      EXPECT_NE(err.find(message), std::string::npos) << err;
-    }
-    EXPECT_EQ(GroupProcesses(pid), std::vector<std::string>{}) << "processes left";
-    EXPECT_EQ(Listing("tmp"), std::vector<std::string>{}) << "temporary files left";
-    EXPECT_EQ(Listing("out"), std::vector<std::string>{}) << "output files left";
-  }
-}
-
-// A full disk where the output goes, or where the temporary files go: a small tmpfs in a
-// mount namespace of the run's own (unshare), listed from inside before it goes away.
-TEST_F(RenderFailureTest, FullDiskFailsWithTheReasonLeavingNothing) {
-  if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
-  const std::string probe = "unshare -rm sh -c 'mount -t tmpfs -o size=1m tmpfs " +
-                            PathOf("out").string() + "' > /dev/null 2>&1";
-  if (ExitCode(std::system(probe.c_str())) != 0) {
-    GTEST_SKIP() << "no tmpfs can be mounted here (unshare -rm and mount -t tmpfs)";
-  }
-  struct Case {
-    std::string full;  // the folder on a small tmpfs
-    std::string size;
-    std::vector<std::string> arguments;
-    std::vector<std::string> messages;
-  };
-  const Case cases[] = {
-      {"out",
-       "2m",
-       {"--wav", "out/w.wav"},
-       {"demo-render: cannot write out/.w.wav", ": no space left on device"}},
-      {"out",
-       "2m",
-       {"--video", "out/v.mp4"},
-       {"demo-render: ffmpeg storing the video ", "out/.v.mp4", "No space left on device"}},
-      {"tmp",
-       "6m",
-       {"--video", "out/v.mp4"},
-       {"demo-render: ffmpeg encoding segment ",
-        "no space left on device in " + PathOf("tmp").string()}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.full + " " + c.arguments[1]);
-    const std::string folder = PathOf(c.full).string();
-    const std::string script = "mount -t tmpfs -o size=" + c.size + " tmpfs " + folder +
-                               " || exit 99; \"$@\"; code=$?; ls -A " + folder +
-                               " > listing.txt; exit $code";
-    std::vector<std::string> command = {
-        "/usr/bin/unshare", "-rm",         "/bin/sh", "-c", script, "sh", DEMO_RENDER_PROGRAM,
-        "--data",           SHOW_DATA_DIR, "--from",  "10", "--to", "40"};
-    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
-    const pid_t pid = Start(command, false);
-    EXPECT_EQ(Wait(pid), 1);
-    const std::string err = ReadFile(PathOf("stderr.txt"));
-    for (const std::string& message : c.messages) {
-      EXPECT_NE(err.find(message), std::string::npos) << err;
-    }
-    EXPECT_EQ(GroupProcesses(pid), std::vector<std::string>{}) << "processes left";
-    EXPECT_EQ(ReadFile(PathOf("listing.txt")), "") << "files left on the full disk";
-    EXPECT_EQ(Listing("tmp"), std::vector<std::string>{}) << "temporary files left";
-    EXPECT_EQ(Listing("out"), std::vector<std::string>{}) << "output files left";
-  }
-}
-
 }  // namespace

@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,43 +14,6 @@
 #include <fstream>
 
 #include "tools/render/stop_signals.h"
-
-pid_t ForkChild() {
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != parent) _exit(127);  // the parent died before the line above
-  ForgetStopSignals();
-  return 0;
-}
-
-// glibc 2.36 declares pidfd_open without C linkage for C++.
-int EndFdOf(pid_t pid) {
-  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-}
-
-int WaitForEnd(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return status;
-}
-
-std::string HowEnded(int status) {
-  if (WIFSIGNALED(status)) {
-    const char* name = sigabbrev_np(WTERMSIG(status));
-    return std::string("was killed by SIG") +
-           (name != nullptr ? name : std::to_string(WTERMSIG(status)));
-  }
-  return "ended with exit code " + std::to_string(WEXITSTATUS(status));
-}
-
-int StopSignalThatEnded(int status) {
-  if (!WIFSIGNALED(status)) return 0;
-  const int signal = WTERMSIG(status);
-  return signal == SIGINT || signal == SIGTERM || signal == SIGHUP ? signal : 0;
-}
 
 namespace {
 
@@ -87,23 +48,21 @@ ChildProcess::ChildProcess(std::string role, const std::vector<std::string>& arg
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   const int logFd = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  pid_ = ForkChild();
-  if (pid_ == 0) {
+  process_ = Process(role_, [&] {
     dup2(pipeEnds[0], STDIN_FILENO);
     if (logFd >= 0) dup2(logFd, STDERR_FILENO);
     execv(program.c_str(), args.data());
-    _exit(127);
-  }
+    return 127;
+  });
   const int forkError = errno;
   close(pipeEnds[0]);
   if (logFd >= 0) close(logFd);
-  if (pid_ < 0) {
+  if (!process_.Running()) {
     close(pipeEnds[1]);
     error = "cannot run " + role_ + ": " + std::strerror(forkError);
     return;
   }
   input_ = pipeEnds[1];
-  pidfd_ = EndFdOf(pid_);
 }
 
 ChildProcess::~ChildProcess() {
@@ -148,10 +107,10 @@ bool ChildProcess::Lend(const void* data, std::size_t bytes) {
 bool ChildProcess::Finish() {
   if (input_ >= 0) close(input_);
   input_ = -1;
-  if (pid_ <= 0) return false;
+  if (!process_.Running()) return false;
   // Waits for its end or for a stop signal, whichever comes first.
-  pollfd watched[] = {{pidfd_, POLLIN, 0}, {StopSignalFd(), POLLIN, 0}};
-  while (pidfd_ >= 0 && StopSignal() == 0 && poll(watched, 2, -1) <= 0) {
+  pollfd watched[] = {{process_.EndFd(), POLLIN, 0}, {StopSignalFd(), POLLIN, 0}};
+  while (process_.EndFd() >= 0 && StopSignal() == 0 && poll(watched, 2, -1) <= 0) {
   }
   if (StopSignal() != 0) {
     error = StoppedBy(StopSignal());
@@ -165,17 +124,14 @@ bool ChildProcess::Finish() {
 void ChildProcess::Kill() {
   if (input_ >= 0) close(input_);
   input_ = -1;
-  if (pid_ > 0) kill(pid_, SIGKILL);
+  if (process_.Running()) kill(process_.Pid(), SIGKILL);
   Reap(role_ + " was stopped");
 }
 
 // Waits for the end; a failure is told as `failure` and how it ended.
 void ChildProcess::Reap(const std::string& failure) {
-  if (pid_ <= 0) return;
-  const int status = WaitForEnd(pid_);
-  pid_ = -1;
-  if (pidfd_ >= 0) close(pidfd_);
-  pidfd_ = -1;
+  if (!process_.Running()) return;
+  const int status = process_.Wait();
   const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (!ok && error.empty()) error = failure + ": it " + HowEnded(status) + LastLine(log_);
 }

@@ -1,30 +1,13 @@
 #pragma once
-// The processes of a video export. Every one is forked through ForkChild, so that it dies
-// with the process that started it and answers a stop signal as a stranger to it would;
-// a program is run with an argument vector (no shell), its standard input a pipe we write.
-
-#include <sys/types.h>
+// A program a video export runs (ffmpeg), in a Process of its own: started with an argument
+// vector (no shell), its standard input a pipe we write.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// fork(), and in the child: killed when its parent dies, the stop signals' actions as
-// before demo-render caught them. -1 (and errno) on failure.
-pid_t ForkChild();
-
-// Readable once the process has ended, for poll (a pidfd); -1 on failure.
-int EndFdOf(pid_t pid);
-
-// Waits for the end of a child, through interruptions; its wait status.
-int WaitForEnd(pid_t pid);
-
-// How a process ended, from its wait status: "ended with exit code 1", "was killed by
-// SIGKILL".
-std::string HowEnded(int status);
-// The stop signal (SIGINT, SIGTERM, SIGHUP) that ended it, else 0.
-int StopSignalThatEnded(int status);
+#include "tools/render/video/process.h"
 
 class ChildProcess {
  public:
@@ -37,9 +20,9 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
-  bool Running() const { return pid_ > 0; }
+  bool Running() const { return process_.Running(); }
   // Readable when the program has ended, for poll; -1 once it was waited for.
-  int EndFd() const { return pidfd_; }
+  int EndFd() const { return process_.EndFd(); }
   // False once the program has stopped reading, or when demo-render is asked to stop.
   bool Write(const void* data, std::size_t bytes);
   // Like Write, but the pipe takes the memory's pages, not a copy of them (vmsplice). The
@@ -59,8 +42,7 @@ class ChildProcess {
   void Reap(const std::string& failure);
 
   std::string role_, log_;
-  pid_t pid_ = -1;
-  int pidfd_ = -1;
+  Process process_;
   int input_ = -1;
   std::size_t capacity_ = SIZE_MAX;
 };

@@ -40,16 +40,15 @@ ExportProcesses::ExportProcesses(SegmentWork work, unsigned count,
   std::cout.flush();
   std::cerr.flush();
   for (unsigned p = 0; p < count; ++p) {
-    const pid_t pid = ForkChild();
-    if (pid == 0) {
+    Process worker("an encoding process", [&] {
       close(reports[0]);
-      _exit(run(work_));
-    }
-    if (pid < 0) {
+      return run(work_);
+    });
+    if (!worker.Running()) {
       startError_ = std::string("cannot start an encoding process: ") + std::strerror(errno);
       break;
     }
-    workers_.push_back({pid, EndFdOf(pid)});
+    workers_.push_back(std::move(worker));
   }
   // Only the processes hold the ends they use: the reports end when they all have.
   close(queue[0]);
@@ -73,7 +72,7 @@ std::string ExportProcesses::WaitFor(std::size_t segment,
                                      const std::function<void(std::size_t)>& done) {
   while (!encoded_[segment]) {
     std::vector<pollfd> watched = {{StopSignalFd(), POLLIN, 0}, {reports_, POLLIN, 0}};
-    for (const Worker& worker : workers_) watched.push_back({worker.endFd, POLLIN, 0});
+    for (const Process& worker : workers_) watched.push_back({worker.EndFd(), POLLIN, 0});
     watched.push_back({muxer_ ? muxer_->EndFd() : -1, POLLIN, 0});
     const int ready = StopSignal() != 0 ? 0 : poll(watched.data(), watched.size(), -1);
     // A stop signal sent to the whole group also ends the processes: it is what happened.
@@ -127,11 +126,9 @@ std::string ExportProcesses::ReadReport(const std::function<void(std::size_t)>& 
   return {};
 }
 
-std::string ExportProcesses::Ended(Worker& worker) {
-  const int status = WaitForEnd(worker.pid);
-  close(worker.endFd);
-  worker.endFd = -1;
-  const pid_t pid = std::exchange(worker.pid, -1);
+std::string ExportProcesses::Ended(Process& worker) {
+  const pid_t pid = worker.Pid();
+  const int status = worker.Wait();
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
   stoppedBy_ = StopSignalThatEnded(status);
   return "an encoding process (pid " + std::to_string(pid) + ") " + HowEnded(status);
@@ -139,13 +136,7 @@ std::string ExportProcesses::Ended(Worker& worker) {
 
 void ExportProcesses::StopAndWaitForAll() {
   if (muxer_) muxer_->Kill();
-  for (Worker& worker : workers_) {
-    if (worker.pid <= 0) continue;
-    kill(worker.pid, SIGKILL);
-    WaitForEnd(worker.pid);
-    if (worker.endFd >= 0) close(worker.endFd);
-    worker = {};
-  }
+  for (Process& worker : workers_) worker.Kill();
   // The encoders of killed processes, killed with them, came here to be waited for.
   while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
   }

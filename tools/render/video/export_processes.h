@@ -5,14 +5,13 @@
 // ends early or a stop signal is seen at once, and on the way out stops and waits for every
 // one of them, the ffmpeg encoders the encoding processes leave behind included.
 
-#include <sys/types.h>
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "tools/render/video/child_process.h"
+#include "tools/render/video/process.h"
 #include "tools/render/video/segment_encoder.h"
 
 class ExportProcesses {
@@ -38,16 +37,12 @@ class ExportProcesses {
   int StoppedBy() const { return stoppedBy_; }
 
  private:
-  struct Worker {
-    pid_t pid = -1;
-    int endFd = -1;  // -1 once it was waited for
-  };
   std::string ReadReport(const std::function<void(std::size_t)>& done);
-  std::string Ended(Worker& worker);
+  std::string Ended(Process& worker);
   void StopAndWaitForAll();
 
   SegmentWork work_;
-  std::vector<Worker> workers_;
+  std::vector<Process> workers_;
   int reports_ = -1;
   std::vector<bool> encoded_;
   std::unique_ptr<ChildProcess> muxer_;

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr unsigned MaxProcesses = 16;
 // Pictures are gathered before they go to ffmpeg: most are repeats of a few bytes.
 constexpr std::size_t WriteAtLeast = 1 << 20;
 
@@ -140,17 +139,18 @@ class Splice {
   std::int64_t encodedChanges_ = 0;
 };
 
-unsigned Processes() {
+}  // namespace
+
+unsigned EncodingProcesses() {
+  constexpr unsigned MaxProcesses = 16;
   return std::clamp(std::thread::hardware_concurrency(), 1u, MaxProcesses);
 }
-
-}  // namespace
 
 VideoResult ExportVideo(const VideoJob& job,
                         const std::function<int(const SegmentWork&)>& runWorker,
                         Progress* progress) {
   if (job.plan.Frames() == 0) return {1, "the show has no frame between --from and --to"};
-  const unsigned count = Processes();
+  const unsigned count = EncodingProcesses();
   ExportProcesses processes({.segments = PlanSegments(job.plan, static_cast<int>(count)),
                              .plan = job.plan,
                              .folder = job.folder,

@@ -32,6 +32,9 @@ struct VideoResult {
   std::string error;  // empty when the video was written
 };
 
+// How many processes encode side by side: one a core.
+unsigned EncodingProcesses();
+
 // runWorker: runs the show in a child process with a SegmentEncoder; its exit code.
 // progress: null, or the bar, whose encoding and storing phases this adds.
 VideoResult ExportVideo(const VideoJob& job,

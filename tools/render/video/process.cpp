@@ -1,0 +1,75 @@
+#include "tools/render/video/process.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "tools/render/stop_signals.h"
+
+Process::Process(const std::string& /*role*/, const std::function<int()>& body) {
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);  // the parent died before the line above
+    ForgetStopSignals();
+    _exit(body());
+  }
+  if (pid < 0) return;
+  pid_ = pid;
+  // glibc 2.36 declares pidfd_open without C linkage for C++.
+  endFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+Process::~Process() {
+  if (Running()) Kill();
+}
+
+Process::Process(Process&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), endFd_(std::exchange(other.endFd_, -1)) {}
+
+Process& Process::operator=(Process&& other) noexcept {
+  if (this != &other) {
+    if (Running()) Kill();
+    pid_ = std::exchange(other.pid_, -1);
+    endFd_ = std::exchange(other.endFd_, -1);
+  }
+  return *this;
+}
+
+int Process::Wait() {
+  int status = 0;
+  if (pid_ <= 0) return status;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+  if (endFd_ >= 0) close(endFd_);
+  endFd_ = -1;
+  return status;
+}
+
+int Process::Kill() {
+  if (pid_ > 0) kill(pid_, SIGKILL);
+  return Wait();
+}
+
+std::string HowEnded(int status) {
+  if (WIFSIGNALED(status)) {
+    const char* name = sigabbrev_np(WTERMSIG(status));
+    return std::string("was killed by SIG") +
+           (name != nullptr ? name : std::to_string(WTERMSIG(status)));
+  }
+  return "ended with exit code " + std::to_string(WEXITSTATUS(status));
+}
+
+int StopSignalThatEnded(int status) {
+  if (!WIFSIGNALED(status)) return 0;
+  const int signal = WTERMSIG(status);
+  return signal == SIGINT || signal == SIGTERM || signal == SIGHUP ? signal : 0;
+}
