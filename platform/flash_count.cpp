@@ -1,0 +1,229 @@
+#include "platform/flash_count.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace flash {
+namespace {
+
+struct Rule {
+  float threshold;
+  bool strict;        // the change must exceed the threshold, not only reach it
+  float darkerBelow;  // the darker side of a transition must be below this
+};
+constexpr std::array<Rule, Kinds> Rules{
+    {{0.1f, false, 0.8f}, {20.0f, true, std::numeric_limits<float>::infinity()}}};
+
+bool Exceeds(float change, const Rule& rule) {
+  return rule.strict ? change > rule.threshold : change >= rule.threshold;
+}
+
+// sRGB made linear, 0 to 1.
+const std::array<float, 256>& Linear() {
+  static const std::array<float, 256> table = [] {
+    std::array<float, 256> t{};
+    for (int v = 0; v < 256; ++v) {
+      const double c = v / 255.0;
+      t[v] = static_cast<float>(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return t;
+  }();
+  return table;
+}
+
+std::array<float, Kinds> Values(const std::uint8_t* rgb) {
+  const auto& lin = Linear();
+  const float r = lin[rgb[0]], g = lin[rgb[1]], b = lin[rgb[2]];
+  const float luminance = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+  const float sum = r + g + b;
+  const bool saturatedRed = sum > 0 && r >= 0.8f * sum;
+  return {luminance, saturatedRed ? std::max(0.0f, (r - g - b) * 320.0f) : 0.0f};
+}
+
+constexpr int CellColumn(int x) {
+  return x * Cells / Width;
+}
+constexpr int CellRow(int y) {
+  return y * Cells / Height;
+}
+
+int RegionColumn(int region) {
+  return region % RegionsAcross;
+}
+int RegionRow(int region) {
+  return region / RegionsAcross;
+}
+
+// A pixel's transition on reaching `value`, or -1.
+int Fired(float low, float high, int direction, float value, const Rule& rule) {
+  if (direction != Up && Exceeds(value - low, rule) && low < rule.darkerBelow) return Up;
+  if (direction != Down && Exceeds(high - value, rule) && value < rule.darkerBelow) return Down;
+  return -1;
+}
+
+}  // namespace
+
+int CellOf(int pixel) {
+  return CellRow(pixel / Width) * Cells + CellColumn(pixel % Width);
+}
+
+bool RegionHolds(int region, int cell) {
+  const int dx = cell % Cells - RegionColumn(region), dy = cell / Cells - RegionRow(region);
+  return dx >= 0 && dx < RegionCells && dy >= 0 && dy < RegionCells;
+}
+
+Counter::Counter() : last_(Pixels * 3, 0), tracks_(Pixels), lastFired_(Pixels) {
+  for (auto& fired : lastFired_) {
+    for (auto& kind : fired) kind.fill(std::numeric_limits<std::int32_t>::min());
+  }
+  slotFrame_.fill(-1);
+  std::array<int, Cells * Cells> cellArea{};
+  for (int p = 0; p < Pixels; ++p) ++cellArea[CellOf(p)];
+  for (int r = 0; r < Regions; ++r) {
+    for (int c = 0; c < Cells * Cells; ++c) {
+      if (RegionHolds(r, c)) area_[r] += cellArea[c];
+    }
+  }
+}
+
+std::vector<PixelChange> Counter::Changes(const std::uint8_t* rgb) const {
+  std::vector<PixelChange> changes;
+  for (int p = 0; p < Pixels; ++p) {
+    const std::uint8_t* now = rgb + 3 * p;
+    if (std::memcmp(now, last_.data() + 3 * p, 3) != 0) changes.push_back(ChangeOf(p, now));
+  }
+  return changes;
+}
+
+PixelChange Counter::ChangeOf(int pixel, const std::uint8_t* colour) const {
+  PixelChange change{.pixel = pixel};
+  const auto values = Values(colour);
+  for (int k = 0; k < Kinds; ++k) {
+    const Track& t = tracks_[pixel][k];
+    change.fired[k] =
+        static_cast<std::int8_t>(Fired(t.low, t.high, t.direction, values[k], Rules[k]));
+  }
+  return change;
+}
+
+Counter::Concert Counter::ConcertWith(const std::vector<PixelChange>& changes,
+                                      std::int64_t frame) const {
+  Concert concert{counts_, slotFrame_};
+  const int slot = static_cast<int>(frame % ConcertFrames);
+  if (concert.slotFrame[slot] != frame) {
+    for (auto& kind : concert.counts) {
+      for (auto& direction : kind) {
+        for (auto& cell : direction) cell[slot] = 0;
+      }
+    }
+    concert.slotFrame[slot] = frame;
+  }
+  for (const PixelChange& change : changes) {
+    const int cell = CellOf(change.pixel);
+    for (int k = 0; k < Kinds; ++k) {
+      const int d = change.fired[k];
+      if (d < 0) continue;
+      auto& counts = concert.counts[k][d][cell];
+      ++counts[slot];
+      // A pixel counts once, for its latest transition each way.
+      const std::int64_t before = lastFired_[change.pixel][k][d];
+      const int beforeSlot = static_cast<int>(before % ConcertFrames);
+      if (before > frame - ConcertFrames && concert.slotFrame[beforeSlot] == before) {
+        --counts[beforeSlot];
+      }
+    }
+  }
+  return concert;
+}
+
+std::vector<Transition> Counter::RegionTransitions(const Concert& concert,
+                                                   std::int64_t frame) const {
+  std::vector<Transition> transitions;
+  for (int r = 0; r < Regions; ++r) {
+    for (int k = 0; k < Kinds; ++k) {
+      const Region& region = regions_[r][k];
+      const std::int64_t since = std::max(frame - ConcertFrames, region.last);
+      for (int d = 0; d < Directions; ++d) {
+        if (region.direction == d) continue;
+        long together = 0;
+        for (int s = 0; s < ConcertFrames; ++s) {
+          if (concert.slotFrame[s] <= since || concert.slotFrame[s] > frame) continue;
+          for (int y = 0; y < RegionCells; ++y) {
+            const int row = (RegionRow(r) + y) * Cells + RegionColumn(r);
+            for (int x = 0; x < RegionCells; ++x) together += concert.counts[k][d][row + x][s];
+          }
+        }
+        if (4 * together < area_[r]) continue;
+        const auto recent = std::count_if(region.times.begin(), region.times.end(),
+                                          [&](std::int64_t t) { return t > frame - WindowFrames; });
+        transitions.push_back({.region = r,
+                               .kind = static_cast<Kind>(k),
+                               .direction = static_cast<Direction>(d),
+                               .over = recent + 1 > MostTransitions});
+        break;
+      }
+    }
+  }
+  return transitions;
+}
+
+std::vector<Transition> Counter::Transitions(const std::vector<PixelChange>& changes,
+                                             std::int64_t frame) const {
+  return RegionTransitions(ConcertWith(changes, frame), frame);
+}
+
+void Counter::Sample(const std::uint8_t* rgb, std::int64_t frame) {
+  const std::vector<PixelChange> changes = Changes(rgb);
+  const Concert concert = ConcertWith(changes, frame);
+  for (const Transition& t : RegionTransitions(concert, frame)) Record(t, frame);
+  counts_ = concert.counts;
+  slotFrame_ = concert.slotFrame;
+  for (const PixelChange& change : changes) {
+    const int p = change.pixel;
+    const auto values = Values(rgb + 3 * p);
+    for (int k = 0; k < Kinds; ++k) {
+      Track& t = tracks_[p][k];
+      const float v = values[k];
+      if (change.fired[k] < 0) {
+        t.low = std::min(t.low, v);
+        t.high = std::max(t.high, v);
+        continue;
+      }
+      t = {v, v, change.fired[k]};
+      lastFired_[p][k][change.fired[k]] = static_cast<std::int32_t>(frame);
+    }
+  }
+  std::memcpy(last_.data(), rgb, last_.size());
+}
+
+void Counter::Record(const Transition& t, std::int64_t frame) {
+  Region& region = regions_[t.region][t.kind];
+  region.direction = static_cast<std::int8_t>(t.direction);
+  region.last = frame;
+  std::erase_if(region.times, [&](std::int64_t at) { return at <= frame - WindowFrames; });
+  region.times.push_back(frame);
+  const int count = static_cast<int>(region.times.size());
+  worst_ = std::max(worst_, count);
+  if (count <= MostTransitions) return;
+  OverRun run{t.kind, region.times[count - MostTransitions - 1], frame, count};
+  std::vector<OverRun>& runs = runs_[t.kind];
+  while (!runs.empty() && runs.back().last >= run.first) {
+    run.first = std::min(run.first, runs.back().first);
+    run.last = std::max(run.last, runs.back().last);
+    run.worstTransitions = std::max(run.worstTransitions, runs.back().worstTransitions);
+    runs.pop_back();
+  }
+  runs.push_back(run);
+}
+
+std::vector<OverRun> Counter::Runs() const {
+  std::vector<OverRun> all = runs_[General];
+  all.insert(all.end(), runs_[Red].begin(), runs_[Red].end());
+  std::stable_sort(all.begin(), all.end(),
+                   [](const OverRun& a, const OverRun& b) { return a.first < b.first; });
+  return all;
+}
+
+}  // namespace flash
