@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "gfx/captions.h"
 #include "platform/platform.h"
 #include "platform/program_exit.h"
 
@@ -25,11 +26,13 @@ int WritableLength(Buffer buffer) {
 
 void ClearBuffer(Buffer buffer) {
   std::memset(buffer, 0, FrameSize);
+  ForgetTexts(buffer);
   NoteWrite(buffer);
 }
 
 void CopyBuffer(Buffer source, Buffer destination) {
   std::memcpy(destination, source, FrameSize);
+  CarryTexts(source, destination);
   NoteWrite(destination);
 }
 
@@ -67,6 +70,7 @@ void ReleaseBuffers() {
 void SetGraphicsMode() {
   Machine().SetGraphicsMode();
   Screen = Machine().ScreenMemory();
+  ForgetTexts(Screen);
 }
 
 void SetTextMode() {

@@ -104,6 +104,10 @@ class Text {
   }
 
   constexpr int Length() const { return bytes_[0]; }
+  // The characters, as bytes.
+  std::string_view Characters() const {
+    return {reinterpret_cast<const char*>(bytes_.data() + 1), bytes_[0]};
+  }
   // Character q, from 1 to Length().
   constexpr std::uint8_t operator[](int q) const { return bytes_[q]; }
 

@@ -2,15 +2,11 @@
 
 #include <array>
 
+#include "gfx/captions.h"
+
 const FontTable* RomFont = nullptr;
 
 namespace {
-
-constexpr int GlyphRows = 8;
-constexpr int GlyphColumns = 8;
-constexpr int Advance = 14;
-constexpr int FirstColour = 47;
-constexpr int ColourStep = 4;
 
 // One font pixel is a 2x2 block: p, p + 1 and the two below them.
 void DrawBlock(Buffer buffer, int writable, std::uint16_t p, std::uint8_t colour) {
@@ -29,16 +25,8 @@ void GetRomFont() {
 
 void DrawText(std::int16_t x, std::int16_t y, const Text& text, Buffer buffer) {
   const int writable = WritableLength(buffer);
-  for (int q = 1; q <= text.Length(); ++q) {
-    const std::uint8_t* glyph = &(*RomFont)[GlyphRows * text[q]];
-    for (int r = 0; r < GlyphRows; ++r) {
-      const auto colour = static_cast<std::uint8_t>(FirstColour + ColourStep * r);
-      for (int s = 0; s < GlyphColumns; ++s) {
-        if ((glyph[r] >> (7 - s) & 1) == 0) continue;
-        DrawBlock(buffer, writable,
-                  static_cast<std::uint16_t>((y + 2 * r) * FrameWidth + x + Advance * q + 2 * s),
-                  colour);
-      }
-    }
-  }
+  ForEachInkPixel(x, y, text, [&](const InkPixel& ink) {
+    DrawBlock(buffer, writable, ink.position, ink.colour);
+  });
+  NoteText(buffer, x, y, text);
 }

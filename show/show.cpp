@@ -2,6 +2,7 @@
 
 #include "fx/tables.h"
 #include "gfx/buffers.h"
+#include "gfx/captions.h"
 #include "gfx/palette.h"
 #include "gfx/text.h"
 #include "picture/picture_file.h"
@@ -39,8 +40,10 @@ namespace {
 void PlayScenes() {
   for (const Scene& scene : SceneSequence()) {
     Machine().SceneStarted(scene.name);
+    DrawingScene = scene.name;
     scene.play();
   }
+  DrawingScene = nullptr;
   Machine().SceneStarted(nullptr);
 }
 
@@ -61,6 +64,7 @@ void CloseWhatIsOpen() {
   ReleaseBuffers();
   RestoreKeyboardHandler();
   CloseAllPictureFiles();
+  DrawingScene = nullptr;
 }
 
 }  // namespace

@@ -21,26 +21,29 @@ namespace {
 
 // The files asked for, each written under a temporary name and kept only at a success.
 struct Outputs {
-  OutputFile wav, musicRows, video;
+  OutputFile wav, musicRows, subtitles, video;
 
   explicit Outputs(const Options& o)
-      : wav(o.wavPath), musicRows(o.musicRowsPath), video(o.videoPath) {}
+      : wav(o.wavPath),
+        musicRows(o.musicRowsPath),
+        subtitles(o.subtitlesPath),
+        video(o.videoPath) {}
   std::string Error() const {
-    for (const OutputFile* file : {&wav, &musicRows, &video}) {
+    for (const OutputFile* file : {&wav, &musicRows, &subtitles, &video}) {
       if (!file->error.empty()) return file->error;
     }
     return {};
   }
   // After the run of the show that writes them.
-  void ShowWritten() { wavWritten = musicRowsWritten = true; }
+  void ShowWritten() { wavWritten = musicRowsWritten = subtitlesWritten = true; }
   std::string Keep() {
-    for (auto [file, written] :
-         {std::pair{&wav, wavWritten}, {&musicRows, musicRowsWritten}, {&video, videoWritten}}) {
+    for (auto [file, written] : {std::pair{&wav, wavWritten}, {&musicRows, musicRowsWritten},
+                                 {&subtitles, subtitlesWritten}, {&video, videoWritten}}) {
       if (written && !file->Keep()) return file->error;
     }
     return {};
   }
-  bool wavWritten = false, musicRowsWritten = false, videoWritten = false;
+  bool wavWritten = false, musicRowsWritten = false, subtitlesWritten = false, videoWritten = false;
 };
 
 // The show's own lines as the show prints them into a pipe, then what went wrong; the
@@ -74,7 +77,7 @@ bool Failed(const PassResult& result) {
 
 // Nothing is done while an output cannot be written where it is asked for.
 std::string OutputPathsProblem(const Options& o) {
-  for (const std::string* path : {&o.wavPath, &o.musicRowsPath, &o.videoPath}) {
+  for (const std::string* path : {&o.wavPath, &o.musicRowsPath, &o.subtitlesPath, &o.videoPath}) {
     if (path->empty()) continue;
     if (std::string problem = OutputPathProblem(*path); !problem.empty()) return problem;
   }
@@ -95,10 +98,16 @@ PassResult Video(const Options& options, PassPlan plan, Outputs& outputs, Progre
       .encoding = options.encoding};
   plan.soundtrackPath = job.wavPath;
   plan.framePlan = &job.plan;
+  // The video's subtitle track: the captions asked for, or a file of its own.
+  if (!outputs.subtitles.Wanted()) {
+    plan.subtitlesPath = folder.Path() + "/captions.vtt";
+    plan.subtitleFormat = SubtitleFormat::WebVtt;
+  }
   if (progress) progress->Phase("finding the changes", FindingChangesShare);
   PassResult result = RunPass(options, plan);
   outputs.ShowWritten();
   if (Failed(result)) return result;
+  if (result.cues > 0) job.subtitlesPath = plan.subtitlesPath;
   const VideoResult video = ExportVideo(
       job,
       [&](const SegmentWork& work) {
@@ -132,7 +141,9 @@ int Render(const Options& options) {
                 .timeline = options.timeline,
                 .pictures = !options.pngDirectory.empty() || !options.framesDirectory.empty(),
                 .soundtrackPath = outputs.wav.Writing(),
-                .musicRowsPath = outputs.musicRows.Writing()};
+                .musicRowsPath = outputs.musicRows.Writing(),
+                .subtitlesPath = outputs.subtitles.Writing()};
+  if (outputs.subtitles.Wanted()) plan.subtitleFormat = *SubtitleFormatOf(options.subtitlesPath);
   std::optional<Progress> progress;
   if (Progress::Wanted()) {
     // A run of its own first tells the length of the show for the bar.

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "platform/command_line.h"
+#include "tools/render/subtitles.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ constexpr const char* Usage =
     "  --size WxH          size of the video and of scaled pictures (default 1440x1080);\n"
     "                      the picture is 4:3, centred with black bars in other shapes\n"
     "  --wav OUT.wav       the soundtrack as the show played it, 44.1 kHz stereo\n"
+    "  --subtitles OUT     English captions of the show's texts, OUT.vtt (WebVTT) or OUT.srt\n"
+    "                      (SubRip); the video carries them too, as a subtitle track\n"
     "  --music-rows FILE   the song's table of rows: \"frame order row\" at each change\n"
     "  --png DIR --at T1,T2,...  PNG pictures of the screen at those times of the show\n"
     "  --png DIR --every S       a PNG picture every S seconds\n"
@@ -89,6 +92,9 @@ void Check(const Options& o) {
   if (!o.at.empty() && o.every) BadUsage("--at and --every do not go together");
   if (o.every && *o.every == 0) BadUsage("--every needs a time above 0");
   if (o.span.to <= o.span.from) BadUsage("--to must come after --from");
+  if (!o.subtitlesPath.empty() && !SubtitleFormatOf(o.subtitlesPath)) {
+    BadUsage("--subtitles takes a file ending in .vtt or .srt: " + o.subtitlesPath);
+  }
 }
 
 }  // namespace
@@ -130,6 +136,8 @@ Options ParseOptions(int argc, char** argv) {
       o.size = Size(value());
     } else if (arg == "--wav") {
       o.wavPath = value();
+    } else if (arg == "--subtitles") {
+      o.subtitlesPath = value();
     } else if (arg == "--music-rows") {
       o.musicRowsPath = value();
     } else if (arg == "--video") {

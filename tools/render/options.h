@@ -36,6 +36,7 @@ struct Options {
   std::string wavPath;
   std::string musicRowsPath;
   std::string videoPath;
+  std::string subtitlesPath;
   VideoEncoding encoding;
 
   bool Video() const { return !videoPath.empty(); }

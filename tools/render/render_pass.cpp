@@ -6,6 +6,7 @@
 #include "platform/music_kit.h"
 #include "platform/program_exit.h"
 #include "platform/row_table_song.h"
+#include "gfx/captions.h"
 #include "show/show.h"
 #include "tools/render/music_rows.h"
 #include "tools/render/progress.h"
@@ -27,6 +28,9 @@ struct Writers {
   std::optional<VideoGrid> grid;
   std::optional<std::uint64_t> songStart;  // the show's audio frame where the song is first heard
   std::optional<SegmentEncoder> encoder;
+  std::optional<CaptionCues> captions;
+  std::optional<std::uint64_t> captionsSeen;  // the version of the display last told
+  std::string captionsError;
   DisplayWatch watch;
 
   Writers(const Options& o, const PassPlan& plan, VirtualPlatform& machine) {
@@ -45,12 +49,16 @@ struct Writers {
     }
     if (plan.framePlan) grid.emplace(o.span);
     if (plan.segmentWork) encoder.emplace(*plan.segmentWork);
+    if (!plan.subtitlesPath.empty()) captions.emplace();
   }
 
   void Shown(const Options& o, const VirtualPlatform& machine, const PassPlan& plan, Ticks from,
              Ticks to) {
-    if (screenshots || frames || grid || encoder) {
+    if (screenshots || frames || grid || encoder || captions) {
       const ShownScreen shown = watch.Look(machine);
+      if (captions && shown.version != std::exchange(captionsSeen, shown.version)) {
+        captions->Shown(ShownCaption(shown.dac), from);
+      }
       if (screenshots) screenshots->Shown(shown, from, to);
       if (frames) frames->Shown(shown, from, to);
       if (grid)
@@ -74,13 +82,19 @@ struct Writers {
   std::string Error() const {
     for (const std::string* e :
          {screenshots ? &screenshots->error : nullptr, frames ? &frames->error : nullptr,
-          soundtrack ? &soundtrack->Error() : nullptr, musicRows ? &musicRows->error : nullptr}) {
+          soundtrack ? &soundtrack->Error() : nullptr, musicRows ? &musicRows->error : nullptr,
+          &captionsError}) {
       if (e != nullptr && !e->empty()) return *e;
     }
     return {};
   }
 
-  std::string Finish(Ticks end) {
+  std::string Finish(const Options& o, const PassPlan& plan, Ticks end, int& cueCount) {
+    if (captions) {
+      const std::vector<Cue> cues = captions->Finish(end);
+      cueCount = static_cast<int>(CuesOfSpan(cues, o.span).size());
+      captionsError = WriteSubtitles(plan.subtitlesPath, cues, o.span, plan.subtitleFormat);
+    }
     if (soundtrack) soundtrack->Finish(end);
     if (musicRows) musicRows->Finish();
     if (encoder) encoder->Finish();
@@ -147,7 +161,7 @@ PassResult RunPass(const Options& options, const PassPlan& plan) {
   result.stopSignal = StopSignal();
   result.console = machine.PipedConsole();
   if (writers.timeline) writers.timeline->Stopped(result.end, writers.PlaceAt(result.end));
-  result.error = writers.Finish(result.end);
+  result.error = writers.Finish(options, plan, result.end, result.cues);
   if (plan.framePlan) plan.framePlan->rows = writers.musicRows->Changes();
   if (writers.timeline) writers.timeline->Print(options.span);
   return result;

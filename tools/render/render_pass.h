@@ -6,6 +6,7 @@
 
 #include "tools/render/options.h"
 #include "tools/render/progress.h"
+#include "tools/render/subtitles.h"
 #include "tools/render/video/segment_encoder.h"
 
 struct PassPlan {
@@ -15,6 +16,8 @@ struct PassPlan {
   bool pictures = false;                     // --png and --frames
   std::string soundtrackPath;                // a WAV of the span
   std::string musicRowsPath;                 // the song's table of rows
+  std::string subtitlesPath;                 // the captions' cues of the span
+  SubtitleFormat subtitleFormat = SubtitleFormat::WebVtt;
   FramePlan* framePlan = nullptr;            // filled with the video's frames
   const SegmentWork* segmentWork = nullptr;  // a process encoding the video
 };
@@ -25,6 +28,7 @@ struct PassResult {
   bool outOfTime = false;
   int stopSignal = 0;   // the stop signal that ended the pass early
   std::string console;  // the show's own lines, as the show prints them into a pipe
+  int cues = 0;         // in the subtitles written
   std::string error;    // the first writer's failure
 };
 

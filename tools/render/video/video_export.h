@@ -20,6 +20,7 @@ inline constexpr double FindingChangesShare = 0.05, EncodingShare = 0.94, Storin
 
 struct VideoJob {
   std::string path, wavPath;  // where ffmpeg writes the video; the soundtrack
+  std::string subtitlesPath;  // the captions' cues, WebVTT or SubRip; empty for none
   std::string folder;         // for the segments' streams
   FrameSize size;
   ShowSpan span;
