@@ -110,7 +110,8 @@ UncaptionedWatch Watch = nullptr;
 
 Notes* NotesOf(Buffer buffer) {
   if (buffer == nullptr) return nullptr;
-  const std::array<Buffer, 7> buffers = {Screen, Buffer0, Buffer1, Buffer2, Buffer3, Buffer4, Buffer5};
+  const std::array<Buffer, 7> buffers = {Screen,  Buffer0, Buffer1, Buffer2,
+                                         Buffer3, Buffer4, Buffer5};
   const auto found = std::find(buffers.begin(), buffers.end(), buffer);
   return found == buffers.end() ? nullptr : &BufferNotes[found - buffers.begin()];
 }

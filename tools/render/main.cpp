@@ -37,8 +37,10 @@ struct Outputs {
   // After the run of the show that writes them.
   void ShowWritten() { wavWritten = musicRowsWritten = subtitlesWritten = true; }
   std::string Keep() {
-    for (auto [file, written] : {std::pair{&wav, wavWritten}, {&musicRows, musicRowsWritten},
-                                 {&subtitles, subtitlesWritten}, {&video, videoWritten}}) {
+    for (auto [file, written] : {std::pair{&wav, wavWritten},
+                                 {&musicRows, musicRowsWritten},
+                                 {&subtitles, subtitlesWritten},
+                                 {&video, videoWritten}}) {
       if (written && !file->Keep()) return file->error;
     }
     return {};

@@ -3,10 +3,10 @@
 #include <iostream>
 #include <optional>
 
+#include "gfx/captions.h"
 #include "platform/music_kit.h"
 #include "platform/program_exit.h"
 #include "platform/row_table_song.h"
-#include "gfx/captions.h"
 #include "show/show.h"
 #include "tools/render/music_rows.h"
 #include "tools/render/progress.h"

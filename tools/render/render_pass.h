@@ -10,13 +10,13 @@
 #include "tools/render/video/segment_encoder.h"
 
 struct PassPlan {
-  Progress* progress = nullptr;              // told how far the pass is in its phase
-  Ticks progressEnd = 0;                     // where the phase ends on the show's clock
-  bool timeline = false;                     // printed after the run
-  bool pictures = false;                     // --png and --frames
-  std::string soundtrackPath;                // a WAV of the span
-  std::string musicRowsPath;                 // the song's table of rows
-  std::string subtitlesPath;                 // the captions' cues of the span
+  Progress* progress = nullptr;  // told how far the pass is in its phase
+  Ticks progressEnd = 0;         // where the phase ends on the show's clock
+  bool timeline = false;         // printed after the run
+  bool pictures = false;         // --png and --frames
+  std::string soundtrackPath;    // a WAV of the span
+  std::string musicRowsPath;     // the song's table of rows
+  std::string subtitlesPath;     // the captions' cues of the span
   SubtitleFormat subtitleFormat = SubtitleFormat::WebVtt;
   FramePlan* framePlan = nullptr;            // filled with the video's frames
   const SegmentWork* segmentWork = nullptr;  // a process encoding the video

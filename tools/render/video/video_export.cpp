@@ -28,24 +28,24 @@ std::int64_t IndexRoom(std::int64_t frames) {
 
 // Paths go to ffmpeg as file: URLs, so that none is read as an option or a protocol.
 std::vector<std::string> MuxerArguments(const VideoJob& job) {
-  std::vector<std::string> arguments = {
-      "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-      // the pictures, one every 1/70 s
-      "-f", "nut", "-i", "pipe:0",
-      // the soundtrack, written before
-      "-f", "wav", "-i", "file:" + job.wavPath};
+  std::vector<std::string> arguments = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin",
+                                        "-y",
+                                        // the pictures, one every 1/70 s
+                                        "-f", "nut", "-i", "pipe:0",
+                                        // the soundtrack, written before
+                                        "-f", "wav", "-i", "file:" + job.wavPath};
   if (!job.subtitlesPath.empty()) {
     arguments.insert(arguments.end(), {"-i", "file:" + job.subtitlesPath});
   }
   arguments.insert(arguments.end(), {"-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy",
-      // AAC at 192 kbit/s by the encoder's fast coder: its default one would take a tenth
-      // of the whole export's work
-      "-c:a", "aac", "-aac_coder", "fast", "-b:a", "192k"});
+                                     // AAC at 192 kbit/s by the encoder's fast coder: its default
+                                     // one would take a tenth of the whole export's work
+                                     "-c:a", "aac", "-aac_coder", "fast", "-b:a", "192k"});
   if (!job.subtitlesPath.empty()) {
     // English captions, a track a viewer turns on: neither default nor forced
-    arguments.insert(arguments.end(), {"-map", "2:s:0", "-c:s", "mov_text", "-metadata:s:s:0",
-                                       "language=eng", "-metadata:s:s:0", "title=English",
-                                       "-disposition:s:0", "0"});
+    arguments.insert(arguments.end(),
+                     {"-map", "2:s:0", "-c:s", "mov_text", "-metadata:s:s:0", "language=eng",
+                      "-metadata:s:s:0", "title=English", "-disposition:s:0", "0"});
   }
   arguments.insert(arguments.end(), {"-moov_size", std::to_string(IndexRoom(job.plan.Frames())),
                                      "-f", "mp4", "file:" + job.path});
