@@ -10,6 +10,7 @@
 #include "tools/render/temporary_files.h"
 #include "tools/render/video/export_processes.h"
 #include "tools/render/video/h264_splice.h"
+#include "tools/render/video/mp4_tracks.h"
 #include "tools/render/video/nut_stream.h"
 
 namespace {
@@ -42,10 +43,10 @@ std::vector<std::string> MuxerArguments(const VideoJob& job) {
                                      // one would take a tenth of the whole export's work
                                      "-c:a", "aac", "-aac_coder", "fast", "-b:a", "192k"});
   if (!job.subtitlesPath.empty()) {
-    // English captions, a track a viewer turns on: neither default nor forced
-    arguments.insert(arguments.end(),
-                     {"-map", "2:s:0", "-c:s", "mov_text", "-metadata:s:s:0", "language=eng",
-                      "-metadata:s:s:0", "title=English", "-disposition:s:0", "0"});
+    // English captions, named by the track's handler, as an MP4 names a track; turned off
+    // once stored (TurnOffSubtitleTracks)
+    arguments.insert(arguments.end(), {"-map", "2:s:0", "-c:s", "mov_text", "-metadata:s:s:0",
+                                       "language=eng", "-metadata:s:s:0", "handler_name=English"});
   }
   arguments.insert(arguments.end(), {"-moov_size", std::to_string(IndexRoom(job.plan.Frames())),
                                      "-f", "mp4", "file:" + job.path});
@@ -176,6 +177,7 @@ VideoResult ExportVideo(const VideoJob& job,
                     EncodingShare);
   }
   std::string error = Splice(job, processes, progress).Run();
+  if (error.empty() && !job.subtitlesPath.empty()) error = TurnOffSubtitleTracks(job.path);
   if (error.empty()) return {};
   const std::filesystem::path video(job.path);
   for (const std::string& folder : {job.folder, video.parent_path().string()}) {
