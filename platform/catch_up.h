@@ -9,20 +9,22 @@
 
 class CatchUp {
  public:
-  enum class Step { Jumped, GoesLive, Live };
-
   explicit CatchUp(Ticks moment) : moment_(moment) {}
 
-  // A wait that ends at `to`: jumped there, or the moment passed now, or live already.
-  Step Wait(Ticks to) {
-    if (live_) return Step::Live;
+  // A wait that ends at `to`: true when it jumped there, with nothing shown. The wait that
+  // passes the moment first calls `goLive`, the clock standing at the moment; from then on
+  // every wait is the machine's own.
+  template <typename GoLive>
+  bool Jumped(Ticks to, GoLive&& goLive) {
+    if (live_) return false;
     if (to <= moment_) {
       now_ = to;
-      return Step::Jumped;
+      return true;
     }
     now_ = moment_;
     live_ = true;
-    return Step::GoesLive;
+    goLive();
+    return false;
   }
 
   Ticks Moment() const { return moment_; }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The README's picture of the scenes is what scripts/scene-sheet writes from the show as
-# it is now, pixel for pixel (the PNG encoder may pack the same pixels differently).
+# it is now, pixel for pixel (the PNG encoder may pack the same pixels differently). The
+# script refuses a cell of one colour, so a sheet with a blank cell fails here either way.
 # usage: scene_sheet_test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 work=$(mktemp -d)

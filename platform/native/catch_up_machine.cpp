@@ -120,10 +120,6 @@ std::unique_ptr<AudioOutput> CatchUpMachine::Staged(std::unique_ptr<AudioOutput>
   return stage;
 }
 
-CatchUp::Step CatchUpMachine::Wait(Ticks to) {
-  return catchUp_ ? catchUp_->Wait(to) : CatchUp::Step::Live;
-}
-
 void CatchUpMachine::GoLive() {
   for (StagedOutput* stage : stages_) stage->GoLive();
 }

@@ -21,9 +21,13 @@ class CatchUpMachine {
 
   // `output` behind a stage that renders on the jumping clock until the show goes live.
   std::unique_ptr<AudioOutput> Staged(std::unique_ptr<AudioOutput> output);
-  // A wait to `to`. When it passes the moment, the machine sets its clock to the moment
-  // and then calls GoLive, so that its own output takes the song up from there.
-  CatchUp::Step Wait(Ticks to);
+  // A wait to `to`, as CatchUp::Jumped. When it passes the moment, `goLive` sets the
+  // machine's clock to the moment and then calls GoLive, so that its own output takes the
+  // song up from there.
+  template <typename GoLive>
+  bool Jumped(Ticks to, GoLive&& goLive) {
+    return catchUp_ && catchUp_->Jumped(to, goLive);
+  }
   void GoLive();
   bool CatchingUp() const { return catchUp_ && !catchUp_->Live(); }
   // While catching up: the jumping clock, and the moment it catches up with.

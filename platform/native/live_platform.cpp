@@ -159,18 +159,11 @@ class LivePlatform : private CatchUpMachine, public PlatformBase {
   // While catching up, a wait jumps to its end; the one that passes the start moment
   // starts the live clock there.
   bool Jumped(Ticks to) {
-    switch (Wait(to)) {
-      case CatchUp::Step::Jumped:
-        return true;
-      case CatchUp::Step::GoesLive:
-        start_ = Clock::now() - std::chrono::duration_cast<Clock::duration>(TickDuration(Moment()));
-        GoLive();
-        Redraw();
-        return false;
-      case CatchUp::Step::Live:
-        return false;
-    }
-    return false;
+    return CatchUpMachine::Jumped(to, [this] {
+      start_ = Clock::now() - std::chrono::duration_cast<Clock::duration>(TickDuration(Moment()));
+      GoLive();
+      Redraw();
+    });
   }
 
   // The end of a wait: at once while catching up, else when the clock gets there.

@@ -91,16 +91,13 @@ void VirtualPlatform::AdvanceTo(Ticks to) {
     ExitProgram(3, "The show did not end within " +
                        std::to_string(options_.maxTicks / TicksPerSecond) + " seconds");
   }
-  switch (Wait(to)) {
-    case CatchUp::Step::Jumped:
-      now_ = to;  // nothing shown
-      return;
-    case CatchUp::Step::GoesLive:
-      now_ = Moment();
-      GoLive();
-      break;
-    case CatchUp::Step::Live:
-      break;
+  const bool jumped = Jumped(to, [this] {
+    now_ = Moment();
+    GoLive();
+  });
+  if (jumped) {
+    now_ = to;  // nothing shown
+    return;
   }
   if (onShown_ && to > now_) onShown_(now_, to);
   now_ = to;

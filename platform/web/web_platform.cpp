@@ -120,17 +120,14 @@ void WebPlatform::IdleUntilMusicMoves() {
 
 void WebPlatform::Reach(Ticks to) {
   reached_ = to;
-  switch (catchUp_.Wait(to)) {
-    case CatchUp::Step::Jumped:
-      Breathe();
-      return;
-    case CatchUp::Step::GoesLive:
-      now_ = catchUp_.Now();
-      if (start_.still) ShowStill();
-      GoLive();
-      break;
-    case CatchUp::Step::Live:
-      break;
+  const bool jumped = catchUp_.Jumped(to, [this] {
+    now_ = catchUp_.Now();
+    if (start_.still) ShowStill();
+    GoLive();
+  });
+  if (jumped) {
+    Breathe();
+    return;
   }
   if (TakeChange()) Present();
   for (Ticks now; (now = Now()) < to;) {

@@ -40,6 +40,7 @@ for file in bin/demo bin/demo-render bin/demo-picture share/demo/data.002 \
             share/icons/hicolor/16x16/apps/demo.png share/icons/hicolor/256x256/apps/demo.png \
             share/man/man6/demo.6.gz share/man/man1/demo-render.1.gz \
             share/man/man1/demo-picture.1.gz share/doc/demo/README.md \
+            share/doc/demo/docs/scenes.png share/doc/demo/docs/browser.md \
             share/doc/demo/copyright share/doc/demo/changelog.gz; do
   [ -s "$root/usr/$file" ] || fail "no /usr/$file in the package"
 done

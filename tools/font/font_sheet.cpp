@@ -1,10 +1,14 @@
 // demo-font-sheet: pictures of the font for a person to look at, in the greens of the
-// title cards.
+// title cards, and labels in it.
 //   demo-font-sheet SHEET.png                   all 256 glyphs, 16 by 16, doubled
 //   demo-font-sheet FRAME.png X Y TEXT [...]    texts drawn by DrawText into a frame
+//   demo-font-sheet --label LABEL.png WIDTH TEXT [...]
+//                                               lines of text, centred, each pixel 3x3
 
+#include <array>
 #include <charconv>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,29 @@ png_io::IndexedImage Sheet() {
   return image;
 }
 
+// A label's lines: light on the grey of the scene sheet, the glyphs trebled so that they
+// stay readable where the sheet is shown small.
+constexpr int LabelScale = 3;
+constexpr int LabelGlyph = 8 * LabelScale;
+constexpr int LabelLineGap = 2 * LabelScale;
+const std::vector<std::array<std::uint8_t, 3>> LabelPalette = {{0x50, 0x50, 0x50},
+                                                               {0xe8, 0xe8, 0xe8}};
+
+void DrawLabelLine(const Text& text, int top, png_io::IndexedImage& image) {
+  const int left = (image.width - text.Length() * LabelGlyph) / 2;
+  for (int q = 1; q <= text.Length(); ++q) {
+    for (int y = 0; y < LabelGlyph; ++y) {
+      const std::uint8_t row = (*RomFont)[8 * text[q] + y / LabelScale];
+      for (int x = 0; x < LabelGlyph; ++x) {
+        const int column = left + (q - 1) * LabelGlyph + x;
+        if ((row >> (7 - x / LabelScale) & 1) != 0 && column >= 0 && column < image.width) {
+          image.pixels[(top + y) * image.width + column] = 1;
+        }
+      }
+    }
+  }
+}
+
 bool ParseNumber(const std::string& text, int& value) {
   const char* end = text.data() + text.size();
   const auto [stop, fault] = std::from_chars(text.data(), end, value);
@@ -67,24 +94,48 @@ std::string Frame(char** args, int count, png_io::IndexedImage& image) {
   return "";
 }
 
+// The lines of the arguments, one under the other; an error message, empty on success.
+std::string Label(const std::string& width, char** lines, int count, png_io::IndexedImage& image) {
+  int columns = 0;
+  if (!ParseNumber(width, columns) || columns < LabelGlyph) return "not a label width: " + width;
+  image = {columns, LabelLineGap + count * (LabelGlyph + LabelLineGap), std::vector<std::uint8_t>(),
+           LabelPalette};
+  image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
+  for (int i = 0; i < count; ++i) {
+    const std::optional<Text> text = Text::FromUtf8(lines[i]);
+    if (!text) return std::string("not a code page 437 text of 255 characters: ") + lines[i];
+    DrawLabelLine(*text, LabelLineGap + i * (LabelGlyph + LabelLineGap), image);
+  }
+  return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || (argc - 2) % 3 != 0) {
+  const bool label = argc >= 2 && std::string(argv[1]) == "--label";
+  if (label ? argc < 5 : argc < 2 || (argc - 2) % 3 != 0) {
     std::cerr << "usage: demo-font-sheet SHEET.png\n"
-                 "       demo-font-sheet FRAME.png X Y TEXT [X Y TEXT ...]\n";
+                 "       demo-font-sheet FRAME.png X Y TEXT [X Y TEXT ...]\n"
+                 "       demo-font-sheet --label LABEL.png WIDTH TEXT [TEXT ...]\n";
     return 2;
   }
   GetRomFont();
+  const std::string path = argv[label ? 2 : 1];
   png_io::IndexedImage image;
-  if (argc == 2) {
+  std::string error;
+  if (label) {
+    error = Label(argv[3], argv + 4, argc - 4, image);
+  } else if (argc == 2) {
     image = Sheet();
-  } else if (const std::string error = Frame(argv + 2, argc - 2, image); !error.empty()) {
+  } else {
+    error = Frame(argv + 2, argc - 2, image);
+  }
+  if (!error.empty()) {
     std::cerr << "demo-font-sheet: " << error << "\n";
     return 2;
   }
-  if (const std::string error = png_io::WriteIndexed(argv[1], image); !error.empty()) {
-    std::cerr << "demo-font-sheet: " << error << "\n";
+  if (const std::string failed = png_io::WriteIndexed(path, image); !failed.empty()) {
+    std::cerr << "demo-font-sheet: " << failed << "\n";
     return 1;
   }
   return 0;
