@@ -36,8 +36,8 @@ test: build build-sanitize
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -LE live
 	$(MAKE) --no-print-directory test-web
 
-# The page in a headless Chromium, against demo-render of the native build; the driver
-# (playwright-core) comes from npm at the version its lockfile names.
+# The page in Chromium, Firefox ESR and WebKitGTK, against demo-render of the native build;
+# the driver (puppeteer-core) comes from npm at the version its lockfile names.
 test-web: web
 	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 	DEMO_SITE=$(abspath $(WEB_BUILD))/site DEMO_RENDER=$(abspath $(BUILD))/tools/render/demo-render \

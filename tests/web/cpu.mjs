@@ -3,6 +3,7 @@
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import {startXvfb} from './xvfb.mjs';
 
 const processes = () => fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name)).map(Number);
 
@@ -49,18 +50,22 @@ export const GroupNames = {
   other: 'other processes',
 };
 
-// CPU seconds of the browser's threads so far, by group.
+// CPU seconds of the browser's threads so far, by group: Chromium's by what its threads do,
+// another engine's by process (named as the engine names them: its page's, its X server...).
 export function browserCpu() {
-  const groups = Object.fromEntries(Groups.map(([name]) => [name, 0]));
+  const groups = {};
   for (const pid of descendants()) {
     try {
       const command = fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1');
+      const chromium = /chrom/i.test(command.split('\0')[0]);
       const kind = `${(command.match(/--type=([a-z-]+)/) ?? [0, 'browser'])[1]}` +
                    `${(command.match(/--utility-sub-type=([\w.]+)/) ?? [0, ''])[1]}`;
+      const processName = stat(`/proc/${pid}/stat`).name;
       for (const tid of fs.readdirSync(`/proc/${pid}/task`).map(Number)) {
         const {name, fields} = stat(`/proc/${pid}/task/${tid}/stat`);
-        const [group] = Groups.find(([, belongs]) => belongs(kind, tid === pid, name));
-        groups[group] += seconds(fields);
+        const group = chromium ? Groups.find(([, belongs]) => belongs(kind, tid === pid, name))[0]
+                               : processName;
+        groups[group] = (groups[group] ?? 0) + seconds(fields);
       }
     } catch { /* a process or thread that has gone */ }
   }
@@ -70,21 +75,6 @@ export function browserCpu() {
 export const sum = (groups) => Object.values(groups).reduce((a, b) => a + b, 0);
 export const since = (after, before) =>
   Object.fromEntries(Object.keys(after).map((k) => [k, after[k] - (before[k] ?? 0)]));
-
-// A free X display from Xvfb itself, at width x height.
-function startXvfb(width, height) {
-  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-noreset'],
-                       {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
-  return new Promise((resolve, reject) => {
-    let text = '';
-    server.stdio[3].on('data', (bytes) => {
-      text += bytes;
-      if (text.includes('\n')) resolve({server, display: `:${text.trim()}`});
-    });
-    server.on('error', reject);
-    server.on('exit', () => reject(new Error('Xvfb did not start')));
-  });
-}
 
 const processCpu = (pid) => seconds(stat(`/proc/${pid}/stat`).fields);
 const waitExit = (child) => new Promise((resolve) => {

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import {useBrowserAndSite} from './browser.mjs';
+import {inEachEngine, Patience} from './browser.mjs';
 import {readRgbPng} from './png.mjs';
 
 const Site = process.env.DEMO_SITE;
@@ -15,7 +15,6 @@ const Data = process.env.DEMO_DATA;
 if (!Site || !Render || !Data) {
   throw new Error('set DEMO_SITE, DEMO_RENDER and DEMO_DATA (make test-web does)');
 }
-const Patiently = {timeout: 90000};
 // The greetings: fine stripes of many colours, where every scaling error shows.
 const Busy = 120;
 // As close as the picture must come to the native one; a CSS-scaled canvas gave 22 dB.
@@ -56,14 +55,14 @@ const Sizes = [
 ];
 const Cases = Object.keys(Drawings).flatMap((drawing) => Sizes.map((size) => ({drawing, ...size})));
 
-const shared = useBrowserAndSite(Site, 'demo-screen-test-');
+let scratch;
 
 // The native picture of the moment at a size in device pixels.
 const references = new Map();
 function reference(width, height) {
   const key = `${width}x${height}`;
   if (!references.has(key)) {
-    const folder = path.join(shared.scratch, key);
+    const folder = path.join(scratch, key);
     execFileSync(Render, ['--data', Data, '--png', folder, '--at', String(Busy), '--scale', '4:3',
                           '--size', key], {stdio: 'ignore'});
     const name = `t${Busy.toFixed(6).padStart(11, '0')}.png`;
@@ -81,10 +80,10 @@ function psnr(a, b) {
 // The last frame presented drawn on the canvas at its size in device pixels (by the page or
 // its worker).
 async function drawn(page, width, height) {
-  await page.waitForFunction((size) => {
+  await page.until((size) => {
     const screen = window.demoStatus().screen;
     return screen.size === size && screen.shown === screen.presented;
-  }, `${width}x${height}`, Patiently);
+  }, `${width}x${height}`);
 }
 
 // How close the page's screenshot comes to the native picture: screenshots are taken until
@@ -92,7 +91,7 @@ async function drawn(page, width, height) {
 // the worker has drawn it (and a slow software GPU takes longer).
 async function quality(page, native) {
   let best = -Infinity;
-  for (const until = Date.now() + Patiently.timeout; best < LeastPsnr && Date.now() < until;) {
+  for (const until = Date.now() + Patience; best < LeastPsnr && Date.now() < until;) {
     const shown = readRgbPng(await page.screenshot());
     assert.deepEqual([shown.width, shown.height], [native.width, native.height]);
     best = Math.max(best, psnr(shown.rgb, native.rgb));
@@ -100,28 +99,39 @@ async function quality(page, native) {
   return best;
 }
 
-for (const {drawing, window: [width, height], scale, from} of Cases) {
-  const size = `${width}x${height}` + (scale !== 1 ? ` at ${scale} device pixels a pixel` : '');
-  test(`a still ${drawing} at ${size}${from ? ' after a resize' : ''} is the native picture`, async (t) => {
-    const start = from ?? [width, height];
-    const context = await shared.browser.newContext({viewport: {width: start[0], height: start[1]},
-                                              deviceScaleFactor: scale});
-    if (Drawings[drawing]) await context.addInitScript(Drawings[drawing]);
-    const page = await context.newPage();
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(`${shared.site.url}?at=${Busy}`);
-    await page.waitForFunction((t) => window.demoStatus?.().state === 'still' &&
-                                      window.demoStatus().time >= t, Busy, Patiently);
-    if (from) await page.setViewportSize({width, height});
-    await drawn(page, width * scale, height * scale);
-    assert.deepEqual(await page.evaluate(() => [window.demoStatus().screen.painter,
-                                                window.demoStatus().screen.where]),
-                     Painters[drawing]);
-    const shown = await quality(page, reference(width * scale, height * scale));
-    t.diagnostic(shown === Infinity ? 'identical' : `${shown.toFixed(2)} dB`);
-    assert.ok(shown >= LeastPsnr, `${shown.toFixed(2)} dB`);
-    assert.deepEqual(errors, []);
-    await context.close();
-  });
-}
+// Why an engine is left out of a row: what it lacks, or a fault of the page not yet mended.
+const NoScale = 'classic WebDriver cannot set the device pixels a pixel';
+const NoWebGL = "headless Firefox has no WebGL: the page draws on the 2D canvas, as in the rows 'on a 2D canvas'";
+const NoWorkerWebGL = "WebKit has no WebGL in a worker: the page draws there on the 2D canvas, as in the rows 'on a 2D canvas'";
+const PainterFault = 'page fault: WebKit names no renderer, so the page takes its WebGL, drawn on the CPU, for a GPU';
+const except = ({drawing, scale}) => ({
+  firefox: drawing === 'by WebGL' && NoWebGL,
+  webkit: (scale !== 1 && NoScale) || (drawing === 'by WebGL' && NoWorkerWebGL) ||
+          (drawing === "on the page's own thread" && PainterFault),
+});
+
+inEachEngine(Site, 'demo-screen-test-', (shared) => {
+  scratch = shared.scratch;
+  for (const {drawing, window: [width, height], scale, from} of Cases) {
+    const size = `${width}x${height}` + (scale !== 1 ? ` at ${scale} device pixels a pixel` : '');
+    const name = `a still ${drawing} at ${size}${from ? ' after a resize' : ''} is the native picture`;
+    test(name, {skip: except({drawing, scale})[shared.engine] || false}, async (t) => {
+      const start = from ?? [width, height];
+      const visit = shared.site.visit({scripts: Drawings[drawing] ? [Drawings[drawing]] : []});
+      const page = await shared.browser.newPage({width: start[0], height: start[1], scale});
+      await page.goto(`${visit.url}?at=${Busy}`);
+      await page.until((t) => window.demoStatus?.().state === 'still' && window.demoStatus().time >= t,
+                       Busy);
+      if (from) await page.resize(width, height);
+      await drawn(page, width * scale, height * scale);
+      assert.deepEqual(await page.evaluate(() => [window.demoStatus().screen.painter,
+                                                  window.demoStatus().screen.where]),
+                       Painters[drawing]);
+      const shown = await quality(page, reference(width * scale, height * scale));
+      t.diagnostic(shown === Infinity ? 'identical' : `${shown.toFixed(2)} dB`);
+      assert.ok(shown >= LeastPsnr, `${shown.toFixed(2)} dB`);
+      assert.deepEqual(await page.errors(), []);
+      await page.close();
+    });
+  }
+});

@@ -1,0 +1,120 @@
+// WebKitGTK through classic WebDriver: WebKitWebDriver starts a MiniBrowser for each session,
+// on an Xvfb display of its own (the engine has no headless mode). Each page is a session, so
+// each starts from a fresh browser as a context does in the other engines; the driver holds
+// one at a time, and a new one replaces a page a failed test left open.
+import {spawn} from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import path from 'node:path';
+import {withQueries} from './page.mjs';
+import {startXvfb} from './xvfb.mjs';
+
+// The newest WebKitGTK's MiniBrowser (its folder is named by the API version).
+const Libraries = '/usr/lib/x86_64-linux-gnu';
+const MiniBrowser = () => process.env.MINIBROWSER ?? path.join(
+    Libraries, fs.readdirSync(Libraries).filter((name) => /^webkit2gtk-4\./.test(name)).sort().at(-1),
+    'MiniBrowser');
+
+// WebDriver's codes for the keys that are no character.
+const Keys = {Enter: '\uE007', Escape: '\uE00C', Shift: '\uE008'};
+
+const freePort = () => new Promise((resolve) => {
+  const server = net.createServer().listen(0, '127.0.0.1', () => {
+    const {port} = server.address();
+    server.close(() => resolve(port));
+  });
+});
+
+async function waitForDriver(url) {
+  for (const end = Date.now() + 30000; Date.now() < end;) {
+    try {
+      if ((await fetch(`${url}/status`)).ok) return;
+    } catch {}
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error('WebKitWebDriver did not start');
+}
+
+export async function launchWebKit() {
+  const {server: xvfb, display} = await startXvfb(1920, 1200);
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--replace-on-new-session'],
+                       {stdio: 'ignore', env: {...process.env, DISPLAY: display}});
+  const url = `http://127.0.0.1:${port}`;
+  await waitForDriver(url);
+  return {
+    engine: 'webkit',
+    newPage: (options) => webkitPage(url, options),
+    close: async () => {
+      driver.kill();
+      xvfb.kill();
+    },
+  };
+}
+
+async function call(url, method, body) {
+  const response = await fetch(url, {method, headers: {'Content-Type': 'application/json'},
+                                     body: body === undefined ? undefined : JSON.stringify(body)});
+  const {value} = await response.json();
+  if (!response.ok) throw new Error(`WebDriver ${method} ${url}: ${value.error}: ${value.message}`);
+  return value;
+}
+
+async function webkitPage(driver, {width = 800, height = 600, scale = 1, phone = false} = {}) {
+  if (scale !== 1 || phone) throw new Error('classic WebDriver cannot set a device scale or a phone');
+  const {sessionId} = await call(`${driver}/session`, 'POST', {capabilities: {alwaysMatch: {
+    'webkitgtk:browserOptions': {binary: MiniBrowser(), args: ['--automation', '--autoplay-policy=allow']},
+  }}});
+  const session = `${driver}/session/${sessionId}`;
+  const send = (command, method, body) =>
+      call(`${session}/${command}`, method, method === 'GET' ? undefined : body ?? {});
+  await send('timeouts', 'POST', {script: 600000, pageLoad: 120000});
+  const evaluate = (fn, arg) => send('execute/async', 'POST', {
+    script: `const done = arguments[1]; Promise.resolve((${fn})(arguments[0])).then(
+               (value) => done({value: value === undefined ? null : value}),
+               (error) => done({error: String(error)}));`,
+    args: [arg === undefined ? null : arg],
+  }).then(({value, error}) => {
+    if (error) throw new Error(error);
+    return value;
+  });
+  const actions = (list) => send('actions', 'POST', {actions: list});
+  const keys = (...steps) => actions([{type: 'key', id: 'keyboard', actions: steps.map(
+      ([type, key]) => ({type, value: Keys[key] ?? key}))}]);
+  const pointer = (...steps) => actions([{type: 'pointer', id: 'mouse', parameters: {pointerType: 'mouse'},
+                                          actions: steps}]);
+  const moveTo = (x, y) => ({type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport'});
+  // The window's outer size is what WebDriver sets: it is corrected until the inside fits.
+  async function resize(w, h) {
+    for (let tries = 0; tries < 5; ++tries) {
+      const [innerW, innerH] = await evaluate(() => [innerWidth, innerHeight]);
+      if (innerW === w && innerH === h) return;
+      const rect = await send('window/rect', 'GET');
+      await send('window/rect', 'POST', {x: 0, y: 0, width: rect.width + w - innerW,
+                                         height: rect.height + h - innerH});
+    }
+    throw new Error(`the window does not take ${w}x${h}`);
+  }
+  await resize(width, height);
+  return withQueries({
+    engine: 'webkit',
+    goto: async (url) => {
+      await send('url', 'POST', {url});
+      await resize(width, height);
+    },
+    evaluate,
+    keyDown: (key) => keys(['keyDown', key]),
+    keyUp: (key) => keys(['keyUp', key]),
+    press: (key) => keys(['keyDown', key], ['keyUp', key]),
+    move: (x, y) => pointer(moveTo(x, y)),
+    click: (x, y) => pointer(moveTo(x, y), {type: 'pointerDown', button: 0}, {type: 'pointerUp', button: 0}),
+    tap: () => { throw new Error('no touch screen in classic WebDriver'); },
+    screenshot: async () => Buffer.from(await send('screenshot', 'GET'), 'base64'),
+    resize: async (w, h) => {
+      width = w;
+      height = h;
+      await resize(w, h);
+    },
+    close: () => call(session, 'DELETE'),
+  });
+}
