@@ -85,7 +85,7 @@ struct SegmentsCase {
 // Half of what is left for each of one process's segments, down to one change, cut at the
 // key frame that begins the next share.
 TEST(VideoSegments, TakeSmallerSharesOfTheChangesLeft) {
-  constexpr std::int64_t K = KeyFrameInterval;
+  constexpr std::int64_t K = KeyFrameInterval(RefreshRate);
   const std::vector<SegmentsCase> cases = {
       {"even", {0, K, 2 * K, 3 * K}, 4 * K, 1, {{0, 2 * K}, {2 * K, 3 * K}, {3 * K, 4 * K}}},
       {"cut at key frames",
@@ -118,22 +118,22 @@ TEST(VideoSegments, CoverTheShowAndEndShort) {
   EXPECT_EQ(segments.back().end, plan.Frames());
   for (std::size_t k = 1; k < segments.size(); ++k) {
     EXPECT_EQ(segments[k].first, segments[k - 1].end) << k;
-    EXPECT_TRUE(IsKeyFrame(segments[k].first)) << k;
+    EXPECT_TRUE(plan.IsKey(segments[k].first)) << k;
   }
   const auto changesIn = [&](const Segment& s) {
     return std::count_if(changed.begin(), changed.end(),
                          [&](std::int64_t f) { return f >= s.first && f < s.end; });
   };
   const auto total = static_cast<long>(changed.size());
-  EXPECT_NEAR(changesIn(segments.front()), total / 4, KeyFrameInterval);
-  EXPECT_LE(changesIn(segments.back()), total / 32 + KeyFrameInterval);
+  EXPECT_NEAR(changesIn(segments.front()), total / 4, plan.KeyInterval());
+  EXPECT_LE(changesIn(segments.back()), total / 32 + plan.KeyInterval());
 }
 
 // The plan of frames: a picture is held when the screen does not change at the next
 // refresh, up to the end; x264 encodes the changes and the key frames; each frame shows
 // the latest change.
 TEST(VideoSegments, PlanTellsEncodedHeldKeyAndShownChange) {
-  constexpr std::int64_t K = KeyFrameInterval;
+  constexpr std::int64_t K = KeyFrameInterval(RefreshRate);
   const FramePlan plan({0, 1, 4, 5, K + 2}, K + 4);
   std::vector<bool> held, encoded, key;
   std::vector<std::int64_t> shown;

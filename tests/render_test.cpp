@@ -109,8 +109,10 @@ TEST_F(RenderTest, VideoShowsTheFrameOfEachMomentWithItsSoundInSync) {
   const std::vector<int> moments = {2, 9, 14, 60, 123, 124, 125, 140};  // 1/70 s after `from`
   std::string at;
   for (int k : moments) {
-    for (int step : {-1, 0, 1})
-      at += (at.empty() ? "" : ",") + Seconds(from + (k + step) / 70.0, 6);
+    for (int step : {-1, 0, 1}) {
+      if (!at.empty()) at += ',';
+      at += Seconds(from + (k + step) / 70.0, 6);
+    }
   }
   const std::string span = " --from " + Seconds(from, 6) + " --to " + Seconds(to, 6);
   const Outcome outcome = Run("--video video.mp4 --wav sound.wav" + span);
@@ -181,6 +183,7 @@ class RgbFrames {
 TEST_F(RenderTest, VideoAcrossSegmentsShowsEveryFrameWithKeyFramesOnTheGrid) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
   constexpr long First = 21 * 70, Last = 36 * 70;  // refreshes of the show
+  constexpr std::int64_t Key = KeyFrameInterval(RefreshRate);
   constexpr int Width = 640, Height = 480;
   const std::string span = " --from " + Seconds(First / 70.0, 6) + " --to " +
                            Seconds(Last / 70.0, 6) + " --size 640x480";
@@ -206,7 +209,7 @@ TEST_F(RenderTest, VideoAcrossSegmentsShowsEveryFrameWithKeyFramesOnTheGrid) {
   const auto processes = static_cast<int>(EncodingProcesses());
   ASSERT_GE(PlanSegments(FramePlan(changed, Last - First), processes).size(), 3u);
   const auto still = std::adjacent_find(changed.begin(), changed.end(), [](auto a, auto b) {
-    return b - a > KeyFrameInterval + 1 && (b - 1) / KeyFrameInterval > a / KeyFrameInterval;
+    return b - a > Key + 1 && (b - 1) / Key > a / Key;
   });
   ASSERT_NE(still, changed.end()) << "a still with a key frame inside";
 
@@ -222,7 +225,7 @@ TEST_F(RenderTest, VideoAcrossSegmentsShowsEveryFrameWithKeyFramesOnTheGrid) {
   }
   EXPECT_EQ(packets, Last - First);
   std::vector<std::int64_t> grid;
-  for (std::int64_t f = 0; f < Last - First; f += KeyFrameInterval) grid.push_back(f);
+  for (std::int64_t f = 0; f < Last - First; f += Key) grid.push_back(f);
   EXPECT_EQ(keys, grid);
 
   const std::size_t bytes = std::size_t{Width} * Height * 3;
@@ -249,6 +252,75 @@ TEST_F(RenderTest, VideoAcrossSegmentsShowsEveryFrameWithKeyFramesOnTheGrid) {
     }
   }
   EXPECT_EQ(frame, Last - First);
+}
+
+// At 60 frames a second, across the end of the mirror morph's fade, the black still after
+// it and the rotozoomer, which changes at every refresh: every frame of the video is the
+// picture on the screen at its moment. The chapters are the timeline's scenes, each from
+// the first frame at or after its start; the file carries the show's title, its maker, and
+// the language of its sound (music: none).
+TEST_F(RenderTest, VideoAtSixtyFramesShowsEachMomentWithChaptersAndTitles) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  constexpr int Fps = 60, Frames = 150, Width = 640, Height = 480;
+  const SceneTime roto = Scene("PlayRotozoomer");
+  const double from = std::floor(roto.start) - 1, to = from + static_cast<double>(Frames) / Fps;
+  const std::string span =
+      " --from " + Seconds(from, 6) + " --to " + Seconds(to, 6) + " --size 640x480";
+  const Outcome outcome = Run("--timeline --video video.mp4 --fps 60" + span);
+  ASSERT_EQ(outcome.code, 0) << outcome.err;
+  std::string at;
+  for (int k = 0; k < Frames; ++k) {
+    if (k > 0) at += ',';
+    at += Seconds(from + static_cast<double>(k) / Fps, 6);
+  }
+  ASSERT_EQ(Run("--png pictures --scale 4:3 --at " + at + span).code, 0);
+
+  EXPECT_EQ(Probe("v:0", "r_frame_rate"), "60/1");
+  EXPECT_NEAR(std::stod(Probe("v:0", "duration")), to - from, 1.0 / Fps);
+  EXPECT_NEAR(std::stod(Probe("a:0", "duration")), to - from, 1.0 / Fps);
+  EXPECT_EQ(Probe("a:0", "stream_tags=language"), "zxx");
+  EXPECT_EQ(ProbeFormat("format_tags=title"), DEMO_TITLE);
+  EXPECT_EQ(ProbeFormat("format_tags=comment"), "made with demo-render " DEMO_VERSION);
+
+  const std::size_t bytes = std::size_t{Width} * Height * 3;
+  const std::string cd = "cd " + dataDirectory().string() + " && ffmpeg -v error ";
+  RgbFrames video(cd + "-i video.mp4 -f rawvideo -pix_fmt rgb24 -", bytes);
+  RgbFrames pictures(cd + "-pattern_type glob -i 'pictures/*.png' -f rawvideo -pix_fmt rgb24 -",
+                     bytes);
+  std::vector<std::vector<std::uint8_t>> shown;
+  while (pictures.Next()) shown.push_back(pictures.Frame());
+  ASSERT_EQ(shown.size(), static_cast<std::size_t>(Frames));
+  int frame = 0;
+  for (; video.Next(); ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    ASSERT_LT(frame, Frames);
+    const double right = Psnr(video.Frame(), shown[frame]);
+    EXPECT_GT(right, 30);
+    for (const int other : {frame - 1, frame + 1}) {
+      if (other < 0 || other >= Frames || Psnr(shown[other], shown[frame]) >= 60) continue;
+      EXPECT_GT(right, Psnr(video.Frame(), shown[other]) + 1) << "closer to frame " << other;
+    }
+  }
+  EXPECT_EQ(frame, Frames);
+
+  const std::vector<SceneTime> scenes = Scenes(outcome.out);
+  const std::vector<ChapterTime> chapters = ReadChapters(dataDirectory());
+  ASSERT_EQ(chapters.size(), scenes.size());
+  ASSERT_EQ(scenes.size(), 2u) << "the mirror morph and the rotozoomer";
+  const std::string titles[] = {"Mirror morph", "Rotozoomer"};
+  for (std::size_t i = 0; i < chapters.size(); ++i) {
+    SCOPED_TRACE(titles[i]);
+    EXPECT_EQ(chapters[i].title, titles[i]);
+    // The file's times and the timeline's are to the millisecond: a chapter begins within
+    // the first frame at or after its scene's start.
+    const double frame = std::floor(chapters[i].start * Fps) / Fps;
+    EXPECT_LT(chapters[i].start, frame + 0.0011);
+    const double start = std::max(scenes[i].start, from) - from;
+    EXPECT_GE(frame, start - 0.0005);
+    EXPECT_LT(frame, start + 1.0 / Fps + 0.0005);
+    const double end = i + 1 < chapters.size() ? chapters[i + 1].start : to - from;
+    EXPECT_NEAR(chapters[i].end, end, 0.0011);
+  }
 }
 
 // The screen's indices, then its 256 DAC colours of three 6-bit levels.
@@ -400,6 +472,4 @@ TEST_F(RenderTest, BadRequestsEndWithAMessageAndACode) {
   }
 }
 
-// A process may end between the listing of /proc and the reading of its files, which
-// then fail to read: it is gone, so it reads as nothing.
 }  // namespace

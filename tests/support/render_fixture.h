@@ -200,10 +200,17 @@ class RenderTest : public TestMachine {
     return best;
   }
 
+  // A field of the video's stream, as "duration" or "stream_tags=language".
   std::string Probe(const std::string& stream, const std::string& entry) const {
-    const std::string command = "cd " + dataDirectory().string() +
-                                " && ffprobe -v error -select_streams " + stream +
-                                " -show_entries stream=" + entry +
+    const std::string field = entry.find('=') == std::string::npos ? "stream=" + entry : entry;
+    return Probed("-select_streams " + stream + " -show_entries " + field);
+  }
+  // A field of the file, as "format_tags=title".
+  std::string ProbeFormat(const std::string& entry) const {
+    return Probed("-show_entries " + entry);
+  }
+  std::string Probed(const std::string& what) const {
+    const std::string command = "cd " + dataDirectory().string() + " && ffprobe -v error " + what +
                                 " -of default=noprint_wrappers=1:nokey=1 video.mp4 > probe.txt";
     EXPECT_EQ(ExitCode(std::system(command.c_str())), 0) << command;
     std::string value = ReadFile(PathOf("probe.txt"));
@@ -211,6 +218,31 @@ class RenderTest : public TestMachine {
     return value;
   }
 };
+
+struct ChapterTime {
+  double start, end;
+  std::string title;
+};
+
+// The video's chapters as ffprobe reads them.
+inline std::vector<ChapterTime> ReadChapters(const std::filesystem::path& folder) {
+  const std::string command = "cd " + folder.string() +
+                              " && ffprobe -v error -show_entries "
+                              "chapter=start_time,end_time:chapter_tags=title -of csv=p=0 "
+                              "video.mp4 > chapters.txt";
+  EXPECT_EQ(ExitCode(std::system(command.c_str())), 0) << command;
+  std::vector<ChapterTime> chapters;
+  std::istringstream lines(ReadFile(folder / "chapters.txt"));
+  for (std::string line; std::getline(lines, line);) {
+    ChapterTime c;
+    char title[64] = {};
+    if (std::sscanf(line.c_str(), "%lf,%lf,%63[^\n]", &c.start, &c.end, title) == 3) {
+      c.title = title;
+      chapters.push_back(c);
+    }
+  }
+  return chapters;
+}
 
 inline double Psnr(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
   EXPECT_EQ(a.size(), b.size());

@@ -2,8 +2,11 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <utility>
 
 namespace png_io {
 namespace {
@@ -60,6 +63,10 @@ std::string Write(const std::string& path, int width, int height, int colourType
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
+  // A small picture may wait whole in the file's buffer: a full disk shows at its close.
+  if (std::fclose(std::exchange(file.f, nullptr)) != 0) {
+    return "cannot write " + path + ": " + std::strerror(errno);
+  }
   return {};
 }
 

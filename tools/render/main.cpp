@@ -36,6 +36,11 @@ struct Outputs {
   }
   // After the run of the show that writes them.
   void ShowWritten() { wavWritten = musicRowsWritten = subtitlesWritten = true; }
+  std::string Named(std::string message) const {
+    for (const OutputFile* file : {&wav, &musicRows, &subtitles, &video})
+      message = file->Named(message);
+    return message;
+  }
   std::string Keep() {
     for (auto [file, written] : {std::pair{&wav, wavWritten},
                                  {&musicRows, musicRowsWritten},
@@ -97,7 +102,8 @@ PassResult Video(const Options& options, PassPlan plan, Outputs& outputs, Progre
       .folder = folder.Path(),
       .size = options.size,
       .span = options.span,
-      .encoding = options.encoding};
+      .encoding = options.encoding,
+      .plan = FramePlan(options.fps)};
   plan.soundtrackPath = job.wavPath;
   plan.framePlan = &job.plan;
   // The video's subtitle track: the captions asked for, or a file of its own.
@@ -105,6 +111,7 @@ PassResult Video(const Options& options, PassPlan plan, Outputs& outputs, Progre
     plan.subtitlesPath = folder.Path() + "/captions.vtt";
     plan.subtitleFormat = SubtitleFormat::WebVtt;
   }
+  plan.scenes = &job.scenes;
   if (progress) progress->Phase("finding the changes", FindingChangesShare);
   PassResult result = RunPass(options, plan);
   outputs.ShowWritten();
@@ -164,7 +171,9 @@ int Render(const Options& options) {
     result = RunPass(options, plan);
     outputs.ShowWritten();
   }
+  if (progress && !Failed(result)) progress->Finish();
   progress.reset();
+  result.error = outputs.Named(result.error);
   const int code = Report(options, result);
   // A show that ended its own way (with Esc, a music failure, or out of time) has its
   // outputs as far as it went; a failure to write them or a stop keeps none.

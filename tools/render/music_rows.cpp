@@ -1,9 +1,11 @@
 #include "tools/render/music_rows.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
 
 #include "platform/row_table_song.h"
+#include "tools/render/temporary_files.h"
 
 void MusicRows::Rendered(const MusicKit& kit) {
   while (const auto change = kit.ChangeAfter(changes_.back().frame)) changes_.push_back(*change);
@@ -18,9 +20,15 @@ MusicStamp MusicRows::PlaceAt(std::uint64_t frame) const {
 
 bool MusicRows::Finish() {
   if (path_.empty()) return true;
-  std::ofstream out(path_, std::ios::binary);
-  out << FormatRowTable(changes_);
-  out.close();
-  if (!out) error = "cannot write " + path_;
+  const std::string text = FormatRowTable(changes_);
+  std::FILE* file = std::fopen(path_.c_str(), "wb");
+  if (file == nullptr) {
+    error = WriteError(path_, errno);
+    return false;
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const int writeError = errno;
+  // A full disk may show only as the last bytes are flushed, at the close.
+  if (std::fclose(file) != 0 || !written) error = WriteError(path_, written ? errno : writeError);
   return error.empty();
 }

@@ -6,6 +6,7 @@
 
 #include "platform/command_line.h"
 #include "tools/render/subtitles.h"
+#include "tools/render/video/frame_plan.h"
 
 namespace {
 
@@ -14,7 +15,9 @@ constexpr const char* Usage =
     "  --data DIR          folder of data.000 to data.003 (default: the current one, else\n"
     "                      the installed data folder, as the show)\n"
     "  --timeline          one JSON line per scene on standard output\n"
-    "  --video OUT.mp4     the show as an H.264/AAC video at 70 frames a second (needs ffmpeg)\n"
+    "  --video OUT.mp4     the show as an H.264/AAC video (needs ffmpeg)\n"
+    "  --fps N             the video's frames a second: 70 (the show's own, the default), 60,\n"
+    "                      50, 30, 25, 24 or another that divides a second evenly\n"
     "  --preset NAME       x264's preset for the video, ultrafast to veryslow (default ultrafast)\n"
     "  --crf N             x264's quality for the video, 0 to 51, lower is better (default 15)\n"
     "  --size WxH          size of the video and of scaled pictures (default 1440x1080);\n"
@@ -85,6 +88,18 @@ int Crf(const std::string& text) {
   return static_cast<int>(value);
 }
 
+int Fps(const std::string& text) {
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || value > 1000 || !FrameRateFits(static_cast<int>(value))) {
+    BadUsage(
+        "--fps takes 70, 60, 50, 30, 25, 24 or another rate up to 70 that divides a second "
+        "evenly: " +
+        text);
+  }
+  return static_cast<int>(value);
+}
+
 void Check(const Options& o) {
   if (o.pngDirectory.empty() != (o.at.empty() && !o.every)) {
     BadUsage("--png goes with --at or --every");
@@ -142,6 +157,8 @@ Options ParseOptions(int argc, char** argv) {
       o.musicRowsPath = value();
     } else if (arg == "--video") {
       o.videoPath = value();
+    } else if (arg == "--fps") {
+      o.fps = Fps(value());
     } else if (arg == "--preset") {
       o.encoding.preset = Preset(value());
     } else if (arg == "--crf") {

@@ -33,6 +33,7 @@ struct Options {
   std::string framesDirectory;
   bool scaled = false;  // pictures scaled like the video instead of 320x200
   FrameSize size{1440, 1080};
+  int fps = RefreshRate;  // the video's frames a second
   std::string wavPath;
   std::string musicRowsPath;
   std::string videoPath;

@@ -7,10 +7,13 @@
 #include <cstdio>
 
 Progress::~Progress() {
-  if (!shown_) return;
+  if (shown_) std::fputc('\n', stderr);
+}
+
+void Progress::Finish() {
   done_ = 1;
+  shown_ = true;
   Draw();
-  std::fputc('\n', stderr);
 }
 
 bool Progress::Wanted() {

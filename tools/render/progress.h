@@ -19,6 +19,8 @@ class Progress {
   void Rename(std::string name) { name_ = std::move(name); }
   // This fraction of the phase is done.
   void Reached(double fraction);
+  // All is done: the bar is drawn full. Without it, as on a stop, the bar ends as it stood.
+  void Finish();
 
  private:
   using Clock = std::chrono::steady_clock;

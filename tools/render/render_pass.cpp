@@ -34,7 +34,7 @@ struct Writers {
   DisplayWatch watch;
 
   Writers(const Options& o, const PassPlan& plan, VirtualPlatform& machine) {
-    if (plan.timeline) timeline.emplace(machine);
+    if (plan.timeline || plan.scenes) timeline.emplace(machine);
     if (plan.pictures && o.scaled) scaledPictures.emplace(o.size);
     ScaledScreen* scaled = scaledPictures ? &*scaledPictures : nullptr;
     if (plan.pictures && !o.pngDirectory.empty()) {
@@ -47,7 +47,7 @@ struct Writers {
     if (!plan.musicRowsPath.empty() || plan.framePlan || plan.timeline) {
       musicRows.emplace(plan.musicRowsPath);
     }
-    if (plan.framePlan) grid.emplace(o.span);
+    if (plan.framePlan) grid.emplace(o.span, plan.framePlan->Fps());
     if (plan.segmentWork) encoder.emplace(*plan.segmentWork);
     if (!plan.subtitlesPath.empty()) captions.emplace();
   }
@@ -163,6 +163,7 @@ PassResult RunPass(const Options& options, const PassPlan& plan) {
   if (writers.timeline) writers.timeline->Stopped(result.end, writers.PlaceAt(result.end));
   result.error = writers.Finish(options, plan, result.end, result.cues);
   if (plan.framePlan) plan.framePlan->rows = writers.musicRows->Changes();
-  if (writers.timeline) writers.timeline->Print(options.span);
+  if (plan.scenes) *plan.scenes = writers.timeline->InSpan(options.span);
+  if (plan.timeline) writers.timeline->Print(options.span);
   return result;
 }

@@ -7,6 +7,7 @@
 #include "tools/render/options.h"
 #include "tools/render/progress.h"
 #include "tools/render/subtitles.h"
+#include "tools/render/timeline.h"
 #include "tools/render/video/segment_encoder.h"
 
 struct PassPlan {
@@ -18,8 +19,9 @@ struct PassPlan {
   std::string musicRowsPath;     // the song's table of rows
   std::string subtitlesPath;     // the captions' cues of the span
   SubtitleFormat subtitleFormat = SubtitleFormat::WebVtt;
-  FramePlan* framePlan = nullptr;            // filled with the video's frames
-  const SegmentWork* segmentWork = nullptr;  // a process encoding the video
+  FramePlan* framePlan = nullptr;                // filled with the video's frames
+  std::vector<TimelineScene>* scenes = nullptr;  // filled with the scenes in the span
+  const SegmentWork* segmentWork = nullptr;      // a process encoding the video
 };
 
 struct PassResult {

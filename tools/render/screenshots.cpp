@@ -3,11 +3,25 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "tools/render/temporary_files.h"
+
 namespace {
+
 void MakeDirectory(const std::string& directory) {
   std::error_code ignored;  // a folder that cannot be made shows up as a file that cannot
   std::filesystem::create_directories(directory, ignored);
 }
+
+// Under a temporary name, then renamed: a stop leaves whole pictures only.
+std::string WritePicture(const std::string& path, const ShownScreen& shown, ScaledScreen* scaled) {
+  OutputFile file(path);
+  if (!file.error.empty()) return file.error;
+  if (std::string problem = WriteScreenPng(file.Writing(), shown, scaled); !problem.empty()) {
+    return file.Named(problem);
+  }
+  return file.Keep() ? "" : file.error;
+}
+
 }  // namespace
 
 // Microseconds tell apart any two moments of the clock: a tick is 2.27 of them.
@@ -50,7 +64,7 @@ std::vector<Ticks> Screenshots::Missed() const {
 }
 
 void Screenshots::Take(const ShownScreen& shown, Ticks at) {
-  const std::string problem = WriteScreenPng(directory_ + "/" + PictureName(at), shown, scaled_);
+  const std::string problem = WritePicture(directory_ + "/" + PictureName(at), shown, scaled_);
   if (!problem.empty() && error.empty()) error = problem;
 }
 
@@ -63,6 +77,6 @@ void FrameDump::Shown(const ShownScreen& shown, Ticks from, Ticks to) {
   const Ticks at = std::max(from, span_.from);
   if (written_ == shown.version || at >= to || !span_.Contains(at)) return;
   written_ = shown.version;
-  const std::string problem = WriteScreenPng(directory_ + "/" + PictureName(at), shown, scaled_);
+  const std::string problem = WritePicture(directory_ + "/" + PictureName(at), shown, scaled_);
   if (!problem.empty() && error.empty()) error = problem;
 }

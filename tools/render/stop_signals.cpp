@@ -32,9 +32,7 @@ void CatchStopSignals() {
   sigemptyset(&action.sa_mask);
   for (std::size_t i = 0; i < Signals.size(); ++i) {
     sigaction(Signals[i], nullptr, &before[i]);
-    // Started under nohup: hanging up is not for us.
-    if (Signals[i] == SIGHUP && before[i].sa_handler == SIG_IGN) continue;
-    sigaction(Signals[i], &action, nullptr);
+    if (before[i].sa_handler != SIG_IGN) sigaction(Signals[i], &action, nullptr);
   }
 }
 
@@ -47,12 +45,7 @@ int StopSignalFd() {
 }
 
 void ForgetStopSignals() {
-  for (std::size_t i = 0; i < Signals.size(); ++i) {
-    struct sigaction action = before[i];
-    // A process that ignored SIGINT when started in the background still stops for it.
-    if (Signals[i] != SIGHUP) action.sa_handler = SIG_DFL;
-    sigaction(Signals[i], &action, nullptr);
-  }
+  for (std::size_t i = 0; i < Signals.size(); ++i) sigaction(Signals[i], &before[i], nullptr);
   for (int& end : stopPipe) {
     if (end >= 0) close(end);
     end = -1;

@@ -1,7 +1,9 @@
 #pragma once
 // SIGINT, SIGTERM and SIGHUP ask demo-render to stop: whatever it is doing ends at its next
 // step, every process it started is stopped and its temporary files are removed on the
-// way out. The handlers do not restart blocking calls, which then fail with EINTR.
+// way out. A signal ignored when demo-render started (SIGINT in a script's background job,
+// SIGHUP under nohup) stays ignored. The handlers do not restart blocking calls, which then
+// fail with EINTR.
 
 #include <string>
 

@@ -60,11 +60,19 @@ OutputFile::~OutputFile() {
 bool OutputFile::Keep() {
   if (temporary_.empty()) return error.empty();
   if (rename(temporary_.c_str(), path_.c_str()) != 0) {
-    error = "cannot rename " + temporary_ + " to " + path_ + ": " + std::strerror(errno);
+    error = WriteError(path_, errno);
     return false;
   }
   temporary_.clear();
   return true;
+}
+
+std::string OutputFile::Named(std::string message) const {
+  if (temporary_.empty()) return message;
+  for (std::size_t at; (at = message.find(temporary_)) != std::string::npos;) {
+    message.replace(at, temporary_.size(), path_);
+  }
+  return message;
 }
 
 std::string OutputPathProblem(const std::string& path) {

@@ -33,6 +33,8 @@ class OutputFile {
   const std::string& Writing() const { return temporary_; }
   // Renames the written file into place; false (and `error`) when that fails.
   bool Keep();
+  // A message of a writer, with the file asked for where it names the temporary one.
+  std::string Named(std::string message) const;
   std::string error;
 
  private:

@@ -8,7 +8,7 @@ Timeline::Timeline(VirtualPlatform& machine) {
   machine.OnScene([this, &machine](const char* name, Ticks at) {
     const MusicStamp stamp = machine.Music().HeardStamp();
     if (!scenes_.empty()) {
-      Scene& last = scenes_.back();
+      TimelineScene& last = scenes_.back();
       last.end = at;
       last.endStamp = stamp;
       last.ended = true;
@@ -23,10 +23,17 @@ void Timeline::Stopped(Ticks end, MusicStamp place) {
   scenes_.back().endStamp = place;
 }
 
-void Timeline::Print(ShowSpan span) const {
-  for (const Scene& s : scenes_) {
+std::vector<TimelineScene> Timeline::InSpan(ShowSpan span) const {
+  std::vector<TimelineScene> in;
+  for (const TimelineScene& s : scenes_) {
     const bool before = s.end <= span.from && s.start < span.from;
-    if (before || s.start >= span.to) continue;
+    if (!before && s.start < span.to) in.push_back(s);
+  }
+  return in;
+}
+
+void Timeline::Print(ShowSpan span) const {
+  for (const TimelineScene& s : InSpan(span)) {
     std::printf(
         "{\"name\": \"%s\", \"start\": %.3f, \"end\": %.3f, \"position\": %u, \"row\": %u, "
         "\"end_position\": %u, \"end_row\": %u}\n",

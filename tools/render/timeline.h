@@ -8,6 +8,13 @@
 #include "platform/native/virtual_platform.h"
 #include "tools/render/show_span.h"
 
+struct TimelineScene {
+  std::string name;
+  Ticks start = 0, end = 0;
+  MusicStamp startStamp, endStamp;
+  bool ended = false;
+};
+
 class Timeline {
  public:
   // Listens to the machine's scene marks.
@@ -15,15 +22,11 @@ class Timeline {
   // The show stopped at `end`, the song heard at `place`, without marking the end of its
   // last scene.
   void Stopped(Ticks end, MusicStamp place);
+  // The scenes that overlap the span.
+  std::vector<TimelineScene> InSpan(ShowSpan span) const;
   // One JSON line per scene that overlaps the span.
   void Print(ShowSpan span) const;
 
  private:
-  struct Scene {
-    std::string name;
-    Ticks start = 0, end = 0;
-    MusicStamp startStamp, endStamp;
-    bool ended = false;
-  };
-  std::vector<Scene> scenes_;
+  std::vector<TimelineScene> scenes_;
 };

@@ -2,15 +2,8 @@
 
 #include <algorithm>
 
-namespace {
-
-std::int64_t KeyFrameFrom(std::int64_t frame) {
-  return (frame + KeyFrameInterval - 1) / KeyFrameInterval * KeyFrameInterval;
-}
-
-}  // namespace
-
-FramePlan::FramePlan(const std::vector<std::int64_t>& changes, std::int64_t frames) {
+FramePlan::FramePlan(const std::vector<std::int64_t>& changes, std::int64_t frames, int fps)
+    : FramePlan(fps) {
   auto next = changes.begin();
   for (std::int64_t frame = 0; frame < frames; ++frame) {
     const bool changed = next != changes.end() && *next == frame;
@@ -24,8 +17,8 @@ void FramePlan::Add(bool changed) {
   if (!changed && frame > 0) frames_.back().held = true;
   if (changed) changes_.push_back(frame);
   const auto shown = static_cast<std::int64_t>(changes_.size()) - 1;
-  frames_.push_back({.encoded = changed || IsKeyFrame(frame),
-                     .key = IsKeyFrame(frame),
+  frames_.push_back({.encoded = changed || IsKey(frame),
+                     .key = IsKey(frame),
                      .change = std::max<std::int64_t>(shown, 0)});
 }
 
@@ -36,6 +29,10 @@ std::vector<Segment> PlanSegments(const FramePlan& plan, int processes) {
   const auto total = static_cast<std::int64_t>(changed.size());
   const std::int64_t frames = plan.Frames();
   const std::int64_t shortest = std::max<std::int64_t>(1, total / (16 * processes));
+  const std::int64_t interval = plan.KeyInterval();
+  const auto keyFrameFrom = [&](std::int64_t frame) {
+    return (frame + interval - 1) / interval * interval;
+  };
   std::vector<Segment> segments;
   for (std::int64_t first = 0; first < frames; first = segments.back().end) {
     const auto taken = std::lower_bound(changed.begin(), changed.end(), first) - changed.begin();
@@ -43,7 +40,7 @@ std::vector<Segment> PlanSegments(const FramePlan& plan, int processes) {
         std::max(shortest, (total - taken + 2 * processes - 1) / (2 * processes));
     // Up to the key frame that begins the next share, or to the end.
     const std::int64_t end =
-        taken + share < total ? std::min(KeyFrameFrom(changed[taken + share]), frames) : frames;
+        taken + share < total ? std::min(keyFrameFrom(changed[taken + share]), frames) : frames;
     segments.push_back({first, end});
   }
   return segments;

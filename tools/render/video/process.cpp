@@ -8,18 +8,42 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <utility>
 
 #include "tools/render/stop_signals.h"
 
-Process::Process(const std::string& /*role*/, const std::function<int()>& body) {
+namespace {
+
+// In the child: its message goes straight to the file, past any buffer the parent filled.
+void Say(const std::string& message) {
+  (void)!write(STDERR_FILENO, message.data(), message.size());
+}
+
+// Whatever the body throws ends here: unwinding further would run the parent's destructors
+// in this copy of its stack.
+[[noreturn]] void Run(const std::string& role, const std::function<int()>& body) {
+  const std::string who = "demo-render: " + role + " (pid " + std::to_string(getpid()) + ")";
+  try {
+    _exit(body());
+  } catch (const std::exception& e) {
+    Say(who + " failed: " + e.what() + "\n");
+  } catch (...) {
+    Say(who + " failed\n");
+  }
+  _exit(ThrewExitCode);
+}
+
+}  // namespace
+
+Process::Process(const std::string& role, const std::function<int()>& body) {
   const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);  // the parent died before the line above
     ForgetStopSignals();
-    _exit(body());
+    Run(role, body);
   }
   if (pid < 0) return;
   pid_ = pid;

@@ -1,18 +1,23 @@
 #pragma once
 // A process forked by demo-render to do part of its work. It dies with the process that
 // started it, answers a stop signal as it would have before demo-render caught them, and
-// leaves by _exit.
+// leaves only by _exit, whatever happens in it: nothing of the parent's stack, copied into
+// it, is unwound there (the temporary folder, the partial outputs, the other processes).
 
 #include <sys/types.h>
 
 #include <functional>
 #include <string>
 
+// The exit code of a process whose work threw: what it threw is on its standard error.
+inline constexpr int ThrewExitCode = 70;
+
 class Process {
  public:
   Process() = default;
-  // Forks a process that runs `body` and leaves with its result; `role` names it in its
-  // messages. Running() is false (and errno set) when it could not start.
+  // Forks a process that runs `body` and leaves with its result, or with ThrewExitCode when
+  // it threw; `role` names it in its message then. Running() is false (and errno set) when
+  // it could not start.
   Process(const std::string& role, const std::function<int()>& body);
   // Kills it at once, if it still runs, and waits for it.
   ~Process();

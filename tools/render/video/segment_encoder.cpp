@@ -2,14 +2,19 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 namespace {
 
-std::vector<std::string> EncoderArguments(const std::string& path, const VideoEncoding& encoding) {
+std::vector<std::string> EncoderArguments(const std::string& path, const VideoEncoding& encoding,
+                                          const FramePlan& plan) {
+  const std::string fps = std::to_string(plan.Fps());
   return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
           // the changes with their times on standard input
-          "-f", "nut", "-i", "pipe:0", "-fps_mode", "vfr", "-r", std::to_string(RefreshRate),
+          "-f", "nut", "-i", "pipe:0", "-fps_mode", "vfr", "-r", fps,
           // the frames come in BT.709 colours, as players expect of HD
           "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709",
           "-color_range", "tv", "-c:v", "libx264", "-preset", encoding.preset, "-crf",
@@ -21,8 +26,7 @@ std::vector<std::string> EncoderArguments(const std::string& path, const VideoEn
           "-threads", "1",
           // key frames where the grid has them, not where x264 counts its pictures
           "-force_key_frames",
-          "expr:eq(mod(round(t*" + std::to_string(RefreshRate) + ")," +
-              std::to_string(KeyFrameInterval) + "),0)",
+          "expr:eq(mod(round(t*" + fps + ")," + std::to_string(plan.KeyInterval()) + "),0)",
           // each picture refers to the one before only and is numbered in order, so that
           // repeats can go between them (and with variable-length codes, which repeats use);
           // no key frames at cuts of the picture, which every step of a fade would be
@@ -37,7 +41,11 @@ std::string SegmentPath(const std::string& folder, std::size_t segment) {
 }
 
 SegmentEncoder::SegmentEncoder(const SegmentWork& work)
-    : work_(work), grid_(work.span), scaler_(work.size) {
+    : work_(work), grid_(work.span, work.plan.Fps()), scaler_(work.size) {
+  // For the tests: an encoding process that fails inside, as when a thread cannot start.
+  if (std::getenv("DEMO_RENDER_TEST_ENCODING_THROWS") != nullptr) {
+    throw std::system_error(EAGAIN, std::generic_category(), "cannot start a thread (test hook)");
+  }
   Take();
 }
 
@@ -56,8 +64,8 @@ void SegmentEncoder::Frame(const ShownScreen& shown, std::int64_t frame) {
   if (!encoder_) {
     encoder_ = std::make_unique<FrameEncoder>(
         "ffmpeg encoding segment " + std::to_string(*segment_),
-        EncoderArguments(SegmentPath(work_.folder, *segment_), work_.encoding),
-        SegmentPath(work_.folder, *segment_) + ".log", work_.size, RefreshRate);
+        EncoderArguments(SegmentPath(work_.folder, *segment_), work_.encoding, work_.plan),
+        SegmentPath(work_.folder, *segment_) + ".log", work_.size, work_.plan.Fps());
   }
   VideoFrame encoded = encoder_->Empty();
   // Fitting the luma to the colour its blocks share is worth its time for a picture that

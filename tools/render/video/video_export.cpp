@@ -12,6 +12,7 @@
 #include "tools/render/video/h264_splice.h"
 #include "tools/render/video/mp4_tracks.h"
 #include "tools/render/video/nut_stream.h"
+#include "tools/render/video/video_metadata.h"
 
 namespace {
 
@@ -21,35 +22,45 @@ constexpr std::size_t WriteAtLeast = 1 << 20;
 // Room for the MP4's index at the start of the file, so that players can begin before the
 // end has come and ffmpeg need not move the whole file to put it there: at most this much a
 // sample (size, time, chunk, key frame), for the video's frames and AAC's of 1024 samples.
-std::int64_t IndexRoom(std::int64_t frames) {
+std::int64_t IndexRoom(std::int64_t frames, int fps) {
   constexpr std::int64_t PerSample = 48, Fixed = 1 << 16;
-  const std::int64_t audioFrames = frames * MixRate / RefreshRate / 1024 + 16;
+  const std::int64_t audioFrames = frames * MixRate / fps / 1024 + 16;
   return Fixed + PerSample * (frames + audioFrames);
+}
+
+std::string MetadataPath(const VideoJob& job) {
+  return job.folder + "/metadata.txt";
 }
 
 // Paths go to ffmpeg as file: URLs, so that none is read as an option or a protocol.
 std::vector<std::string> MuxerArguments(const VideoJob& job) {
   std::vector<std::string> arguments = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin",
                                         "-y",
-                                        // the pictures, one every 1/70 s
+                                        // the pictures, one every 1/fps s
                                         "-f", "nut", "-i", "pipe:0",
                                         // the soundtrack, written before
-                                        "-f", "wav", "-i", "file:" + job.wavPath};
+                                        "-f", "wav", "-i", "file:" + job.wavPath,
+                                        // the title and the chapters
+                                        "-f", "ffmetadata", "-i", "file:" + MetadataPath(job),
+                                        "-map_metadata", "2", "-map_chapters", "2"};
   if (!job.subtitlesPath.empty()) {
     arguments.insert(arguments.end(), {"-i", "file:" + job.subtitlesPath});
   }
   arguments.insert(arguments.end(), {"-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy",
                                      // AAC at 192 kbit/s by the encoder's fast coder: its default
                                      // one would take a tenth of the whole export's work
-                                     "-c:a", "aac", "-aac_coder", "fast", "-b:a", "192k"});
+                                     "-c:a", "aac", "-aac_coder", "fast", "-b:a", "192k",
+                                     // music, no words: no linguistic content
+                                     "-metadata:s:a:0", "language=zxx"});
   if (!job.subtitlesPath.empty()) {
     // English captions, named by the track's handler, as an MP4 names a track; turned off
     // once stored (TurnOffSubtitleTracks)
-    arguments.insert(arguments.end(), {"-map", "2:s:0", "-c:s", "mov_text", "-metadata:s:s:0",
+    arguments.insert(arguments.end(), {"-map", "3:s:0", "-c:s", "mov_text", "-metadata:s:s:0",
                                        "language=eng", "-metadata:s:s:0", "handler_name=English"});
   }
-  arguments.insert(arguments.end(), {"-moov_size", std::to_string(IndexRoom(job.plan.Frames())),
-                                     "-f", "mp4", "file:" + job.path});
+  arguments.insert(arguments.end(),
+                   {"-moov_size", std::to_string(IndexRoom(job.plan.Frames(), job.plan.Fps())),
+                    "-f", "mp4", "file:" + job.path});
   return arguments;
 }
 
@@ -72,7 +83,7 @@ class Splice {
       : job_(job),
         processes_(processes),
         muxer_(processes.StartMuxer(MuxerArguments(job), job.folder + "/muxer.log")),
-        nut_("H264", job.size.width, job.size.height, RefreshRate),
+        nut_("H264", job.size.width, job.size.height, job.plan.Fps()),
         progress_(progress) {}
 
   std::string Run() {
@@ -163,6 +174,12 @@ VideoResult ExportVideo(const VideoJob& job,
                         const std::function<int(const SegmentWork&)>& runWorker,
                         Progress* progress) {
   if (job.plan.Frames() == 0) return {1, "the show has no frame between --from and --to"};
+  const std::vector<Chapter> chapters =
+      Chapters(job.scenes, job.span, job.plan.Fps(), job.plan.Frames());
+  std::ofstream metadata(MetadataPath(job));
+  metadata << FfMetadata(chapters, job.plan.Fps());
+  metadata.close();
+  if (!metadata) return {1, "cannot write " + MetadataPath(job) + FullDiskNote(job.folder)};
   const unsigned count = EncodingProcesses();
   ExportProcesses processes({.segments = PlanSegments(job.plan, static_cast<int>(count)),
                              .plan = job.plan,

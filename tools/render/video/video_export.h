@@ -11,6 +11,7 @@
 
 #include "tools/render/options.h"
 #include "tools/render/progress.h"
+#include "tools/render/timeline.h"
 #include "tools/render/video/segment_encoder.h"
 
 // The phases' shares of an export's time, as measured on the whole show (2 s, 36 s and
@@ -26,6 +27,7 @@ struct VideoJob {
   ShowSpan span;
   VideoEncoding encoding;
   FramePlan plan;
+  std::vector<TimelineScene> scenes;  // for the chapters
 };
 
 struct VideoResult {
