@@ -82,8 +82,18 @@ export function createChapters(nav, {now, state}) {
   };
   // A tap brings them once it has landed, so that it never lands on a link it brought;
   // and before the page acts on it, so that the tap that starts the show does not.
+  // A move counts only where the pointer went somewhere: an engine may send one at the
+  // place of a click a moment after it.
+  let pointerAt = '';
+  const moved = (event) => {
+    const at = `${event.clientX},${event.clientY}`;
+    const went = pointerAt !== '' && at !== pointerAt;
+    pointerAt = at;
+    return went;
+  };
+  addEventListener('pointerdown', moved, true);
   addEventListener('pointermove', (event) => {
-    if (event.pointerType !== 'touch') bringBack();
+    if (moved(event) && event.pointerType !== 'touch') bringBack();
   });
   addEventListener('click', bringBack, true);
   addEventListener('keydown', bringBack, true);

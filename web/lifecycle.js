@@ -19,6 +19,9 @@ const consoleLine = element('console');
 const status = element('status');
 const notice = element('notice');
 const startButton = element('start');
+const soundSaid = element('sound-said');
+// How long the notice over the picture says that the show plays silent.
+const SilenceSaidFor = 8000;
 
 // A moment of the show in seconds from the address's text, or null.
 const moment = (text) => {
@@ -37,8 +40,13 @@ let startAsked = stillAt !== null;  // the person's gesture (a still needs none)
 let nextStart = -1;  // where the show is to start again, once it has ended or is left
 let consoleText = '';
 let scenes = [];
+let silenceSaidUntil = 0;
+let soundWas = 'silent';
 
-const screen = createScreen(element('screen'));
+const screen = createScreen(element('screen'), (reason) => {
+  sound.stop();
+  fail(`this browser cannot draw the picture (${reason})`);
+});
 const keys = createKeyQueue();
 const sound = createSound(() => showSound());
 const chapters = createChapters(element('chapters'), {
@@ -51,10 +59,10 @@ const show = (next) => {
   body.dataset.state = next;
   status.textContent = {
     loading: 'Loading…',
-    ready: startAt > 0 ? `Ready to start at ${clockText(startAt)}.` : 'Ready.',
+    ready: (startAt > 0 ? `Ready to start at ${clockText(startAt)}.` : 'Ready.') + silence(' '),
     'catching-up': `Catching up to ${clockText(startAt)}…`,
     live: '',
-    ended: 'The end.',
+    ended: 'The end.' + silence(' '),
     still: '',
   }[next] ?? status.textContent;
   startButton.textContent = next === 'ended' ? 'Play it again' :
@@ -72,23 +80,35 @@ function showCatchingUp() {
   requestAnimationFrame(showCatchingUp);
 }
 const fail = (reason) => {
+  body.classList.remove('graphics');
   show('failed');
   status.textContent = `The show cannot play: ${reason}. Reloading the page may help.`;
 };
 
-// What the page says of the sound: nothing while it plays.
-function showSound() {
+// Why the show plays silent, or '' where it has its soundtrack (or has yet to load it).
+const silence = (before = '') => {
   const problem = sound.problem();
+  return sound.state() === 'silent' && problem ? `${before}No sound (${problem}): the show plays silent.` : '';
+};
+// What the page says of the sound. The card says why the show is silent; over the picture,
+// a pause, and a silence for a while after the show goes on silent.
+function showSound() {
+  const heard = sound.state();
+  if (heard === 'silent' && soundWas !== 'silent' && isPlaying()) sayTheSilence();
+  soundWas = heard;
+  soundSaid.textContent = silence() ? 'silent here' : 'with sound';
   const texts = {
-    silent: problem && `No soundtrack (${problem}): the show plays silent.`,
+    silent: performance.now() < silenceSaidUntil ? silence() : '',
     waiting: 'The sound is paused; resuming…',
     refused: 'Tap to resume sound.',
     playing: '',
   };
-  // Silence is said on the card; a pause only while the show plays.
-  const playing = state === 'live' || state === 'catching-up';
-  const shown = sound.state() === 'silent' ? !playing : playing;
-  notice.textContent = shown ? texts[sound.state()] : '';
+  notice.textContent = isPlaying() ? texts[heard] : '';
+}
+const isPlaying = () => state === 'live' || state === 'catching-up';
+function sayTheSilence() {
+  silenceSaidUntil = performance.now() + SilenceSaidFor;
+  setTimeout(showSound, SilenceSaidFor + 50);
 }
 
 // Loading: the three downloads at once, each with its progress.
@@ -160,7 +180,14 @@ function begin() {
 // start card too.
 function jump(seconds) {
   startAt = seconds;
-  if (state === 'loading' || state === 'failed' || state === 'still') return;
+  if (state === 'failed' || state === 'still') return;
+  if (state === 'loading') {
+    // The show may already be on its way to the moment first asked for: it starts again.
+    if (runtimeReady) nextStart = seconds;
+    show('loading');
+    showProgress();
+    return;
+  }
   startAsked = true;
   nextStart = seconds;
   show('catching-up');
@@ -173,6 +200,14 @@ addEventListener('click', (event) => {
 });
 addEventListener('dblclick', (event) => {
   if (!onControl(event)) toggleFullscreen();
+});
+// A link to the moment already in the address changes nothing there, and is followed here.
+addEventListener('click', (event) => {
+  const link = event.target.closest?.('a[href^="#t="]');
+  if (link === null || link === undefined || link.hash !== location.hash) return;
+  event.preventDefault();
+  const seconds = hashMoment();
+  if (seconds !== null) jump(seconds);
 });
 addEventListener('hashchange', () => {
   const seconds = hashMoment();
@@ -253,6 +288,7 @@ window.DemoPage = {
   },
   goLive: (seconds) => {
     sound.goLive(seconds);
+    if (silence()) sayTheSilence();
     ++runs;
     show('live');
   },
@@ -263,7 +299,7 @@ window.DemoPage = {
     consoleLine.textContent = consoleText;
   },
   graphics: (on) => {
-    body.classList.toggle('graphics', on);
+    body.classList.toggle('graphics', on && state !== 'failed');
     if (!on) screen.clear();
   },
   present: (screenAt, dac) => screen.present(Module.HEAPU8, screenAt, dac),

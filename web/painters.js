@@ -108,11 +108,11 @@ function tapBytes({first, weight}) {
   return bytes;
 }
 
-// The WebGL painter, or null where WebGL is missing.
+// The WebGL painter; it throws where WebGL is missing or cannot run the shader.
 function glPainter(canvas) {
   const gl = canvas.getContext('webgl', {alpha: false, antialias: false, depth: false,
                                          stencil: false, preserveDrawingBuffer: false});
-  if (gl === null) return null;
+  if (gl === null) throw new Error('no WebGL');
   let program, uniforms, sizedFor = null;
   const setUp = () => {
     program = gl.createProgram();
@@ -169,6 +169,8 @@ function glPainter(canvas) {
       gl.viewport(box.x, height - box.y - box.height, box.width, box.height);
       gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
     },
+    finish: () => gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4)),
+    release: () => gl.getExtension('WEBGL_lose_context')?.loseContext(),
   };
 }
 
@@ -203,6 +205,7 @@ function columnPlan(width) {
 // is copied.
 function canvasPainter(canvas) {
   const context = canvas.getContext('2d', {alpha: false});
+  if (context === null) throw new Error('no 2D canvas');
   const colours = new Uint32Array(256), lineColours = new Uint32Array(Width);
   let image = null, pixels, plan, rows;
   // The two source rows last scaled across: a mixed row of the box needs both.
@@ -267,30 +270,48 @@ function canvasPainter(canvas) {
       }
       context.putImageData(image, box.x, box.y);
     },
+    finish: () => context.getImageData(0, 0, 1, 1),
+    release: () => {},
   };
 }
 
-// The painter of a kind ('webgl' or '2d') on a canvas, on the page or in a worker; a 2D
-// one where WebGL cannot be had. Its kind is told to whoever asks, as the page's tests do.
-function painterFor(canvas, kind) {
-  const gl = kind === 'webgl' ? glPainter(canvas) : null;
-  return gl ? {kind: 'webgl', ...gl} : {kind: '2d', ...canvasPainter(canvas)};
+// The painter of a kind ('webgl' or '2d') on a canvas, on the page or in a worker. It
+// throws where the canvas cannot be drawn on so.
+export function painterFor(canvas, kind) {
+  return {kind, ...(kind === 'webgl' ? glPainter(canvas) : canvasPainter(canvas))};
+}
+
+// A frame to try a painter on: every index, every level, and an edge at every pixel.
+export function trialFrame() {
+  const indices = new Uint8Array(Width * Height), dac = new Uint8Array(768);
+  indices.forEach((_, i) => { indices[i] = (i ^ (i / Width)) & 255; });
+  dac.forEach((_, i) => { dac[i] = i & 63; });
+  return {indices, dac};
 }
 
 // What draws on a canvas: the painter and the frame it shows. The picture is drawn at the
 // next animation frame after a new frame (or none), and at once on a change of size, which
 // blanks the canvas, so that no blank frame is shown. Without animation frames (a worker
 // in some browsers) it is drawn at once. After each drawing, drawn({painter, size, shown,
-// drawings}) tells what is on the canvas: shown is the number the frame was given.
-export function createDrawing(canvas, kind, drawn) {
+// drawings}) tells what is on the canvas: shown is the number the frame was given. It
+// throws where the painter cannot be had; failed(message) tells of a drawing that threw.
+export function createDrawing(canvas, kind, drawn, failed) {
   const painter = painterFor(canvas, kind);
   const nextFrame = globalThis.requestAnimationFrame?.bind(globalThis) ?? ((paint) => paint());
   let frame = null;  // {indices, dac}
   let number = 0;
   let asked = false;
   let drawings = 0;
+  let broken = false;
   const paint = () => {
-    painter.draw(frame, canvas.width, canvas.height);
+    if (broken) return;
+    try {
+      painter.draw(frame, canvas.width, canvas.height);
+    } catch (error) {
+      broken = true;
+      failed(`the ${kind} painter failed: ${error.message}`);
+      return;
+    }
     drawn({painter: painter.kind, size: `${canvas.width}x${canvas.height}`, shown: number,
            drawings: ++drawings});
   };

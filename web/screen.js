@@ -1,19 +1,39 @@
-// The show's picture on the page's canvas: the painter chosen, the canvas kept at its box's
-// size in device pixels, and each frame handed to the drawing. Where the browser can, the
-// drawing is done by a worker (screen_worker.js) on the canvas handed over to it, so that a
-// frame goes to the screen without passing through the page's own thread and compositor.
-import {Width, Height, createDrawing, packed} from './painters.js';
+// The show's picture on the page's canvas: the painter that draws a frame the fastest here,
+// the canvas kept at its box's size in device pixels, and each frame handed to the drawing.
+// Where the browser can, the drawing is done by a worker (screen_worker.js) on the canvas
+// handed over to it, so that a frame goes to the screen without passing through the page's
+// own thread and compositor. A drawing that fails gives way to the next: WebGL to the 2D
+// canvas, the worker to the page's own thread, each on a fresh canvas.
+import {Width, Height, createDrawing, packed, painterFor, trialFrame, unpacked} from './painters.js';
 
-// Whether this browser's WebGL runs on a GPU. Drawn by a CPU, as in a browser without a
-// GPU or with the GPU turned off, every frame costs the browser several times what the 2D
-// canvas does: its scaling, and then reading the picture back for the page's compositor.
-function fastWebGl() {
-  const gl = document.createElement('canvas').getContext('webgl');
-  if (gl === null) return false;
-  const info = gl.getExtension('WEBGL_debug_renderer_info');
-  const renderer = info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : '';
-  gl.getExtension('WEBGL_lose_context')?.loseContext();
-  return !/SwiftShader|llvmpipe|softpipe|software/i.test(renderer);
+// What a painter of a kind costs here, in milliseconds a frame (Infinity where it cannot
+// draw): a frame drawn to its end (a pixel read back) on a canvas of the window's size, the
+// middle of three tries after one that sets it up; a try that costs more than `beaten` ends
+// the trial. Drawn by a CPU (a browser without a GPU or with the GPU turned off, or one that
+// only says it has one), WebGL costs several times what the 2D canvas does. Why a painter
+// cannot draw goes to problems.
+function drawingCost(kind, problems, beaten = Infinity) {
+  const canvas = document.createElement('canvas');
+  canvas.width = Math.max(Width, Math.round(innerWidth * devicePixelRatio));
+  canvas.height = Math.max(Height, Math.round(innerHeight * devicePixelRatio));
+  let painter = null;
+  try {
+    painter = painterFor(canvas, kind);
+    const frame = trialFrame();
+    const times = [];
+    for (let i = 0; i < 4 && !(times.at(-1) > beaten); ++i) {
+      const start = performance.now();
+      painter.draw(frame, canvas.width, canvas.height);
+      painter.finish();
+      if (i > 0) times.push(performance.now() - start);
+    }
+    return times.length < 3 ? times.at(-1) : times.sort((a, b) => a - b)[1];
+  } catch (error) {
+    problems.push(`${kind}: ${error.message}`);
+    return Infinity;
+  } finally {
+    painter?.release();
+  }
 }
 
 // Whether this browser runs workers as modules: one that does reads the worker's type.
@@ -25,43 +45,99 @@ function moduleWorkers() {
   return read;
 }
 
-// The drawing in a worker, on the canvas handed over to it, or null where it cannot be.
-function workerDrawing(canvas, kind, drawn) {
-  if (typeof canvas.transferControlToOffscreen !== 'function' || typeof Worker !== 'function' ||
-      !moduleWorkers()) {
-    return null;
+// The drawing in a worker, on the canvas handed over to it. It throws where it cannot be;
+// failed(message) tells of the worker's errors, its failing to load among them.
+function workerDrawing(canvas, kind, drawn, failed) {
+  if (typeof canvas.transferControlToOffscreen !== 'function' || !moduleWorkers()) {
+    throw new Error('no drawing in a worker here');
   }
-  let worker;
-  try {
-    worker = new Worker(new URL('./screen_worker.js', import.meta.url), {type: 'module'});
-  } catch {
-    return null;
-  }
+  const worker = new Worker(new URL('./screen_worker.js', import.meta.url), {type: 'module'});
   const offscreen = canvas.transferControlToOffscreen();
   worker.postMessage({kind, canvas: offscreen}, [offscreen]);
-  worker.addEventListener('message', ({data}) => drawn(data));
+  let working = true;
+  const fail = (message) => {
+    if (!working) return;
+    working = false;
+    worker.terminate();
+    failed(message);
+  };
+  worker.addEventListener('message', ({data}) => (data.error ? fail(data.error) : drawn(data)));
+  worker.addEventListener('error', (event) => {
+    event.preventDefault();
+    fail(`the drawing worker: ${event.message || 'it could not be loaded'}`);
+  });
+  worker.addEventListener('messageerror', () => fail('the drawing worker: a message it could not read'));
   return {
-    show(shown, number) {
-      const bytes = packed(shown);
-      worker.postMessage({frame: bytes, number}, bytes ? [bytes.buffer] : []);
+    show(bytes, number) {
+      if (!working) return;
+      const copy = bytes && bytes.slice();
+      worker.postMessage({frame: copy, number}, copy ? [copy.buffer] : []);
     },
-    resize: (width, height) => worker.postMessage({size: [width, height]}),
+    resize: (width, height) => working && worker.postMessage({size: [width, height]}),
+  };
+}
+
+// The drawing on the page's own thread.
+function pageDrawing(canvas, kind, drawn, failed) {
+  const drawing = createDrawing(canvas, kind, drawn, failed);
+  return {
+    show: (bytes, number) => drawing.show(unpacked(bytes), number),
+    resize: drawing.resize,
   };
 }
 
 // The canvas's backing store follows its box on the page in device pixels. drawn() tells
 // what was last drawn (the painter, the size, the number of the frame shown, the drawings
-// so far), how many frames (or none) were presented, and where they are drawn.
-export function createScreen(canvas) {
-  const kind = fastWebGl() ? 'webgl' : '2d';
+// so far), how many frames (or none) were presented, where they are drawn, what each
+// painter cost when tried, and the drawings that failed on the way. cannotDraw(reason) is
+// told once if no way of drawing is left.
+export function createScreen(canvas, cannotDraw) {
+  const problems = [];
+  const costs = {'2d': drawingCost('2d', problems)};
+  costs.webgl = drawingCost('webgl', problems, costs['2d']);
+  const fastest = costs.webgl < costs['2d'] ? 'webgl' : '2d';
+  const ways = [['worker', fastest], ['worker', '2d'], ['page', fastest], ['page', '2d']]
+      .filter(([where, kind], i, all) => costs[kind] < Infinity &&
+                                         all.findIndex((w) => w[0] === where && w[1] === kind) === i);
   let presented = 0;
   let last = {painter: '', size: '', shown: 0, drawings: 0};
+  let frame = null, number = 0;  // the frame last presented, packed, and its number
+  let size = null;
+  let drawing = null, where = '';
   const note = (shown) => { last = shown; };
-  const inWorker = workerDrawing(canvas, kind, note);
-  const drawing = inWorker ?? createDrawing(canvas, kind, note);
-  const where = inWorker ? 'worker' : 'page';
-  const resize = (width, height) =>
-    drawing.resize(Math.max(1, Math.round(width)), Math.max(1, Math.round(height)));
+
+  // The next way of drawing, on a fresh canvas where the last one has been used.
+  const nextWay = (problem) => {
+    if (problem) problems.push(problem);
+    drawing = null;
+    while (drawing === null && ways.length > 0) {
+      const [place, kind] = ways.shift();
+      if (where !== '') {
+        const fresh = canvas.cloneNode(false);
+        canvas.replaceWith(fresh);
+        sizes.unobserve(canvas);
+        canvas = fresh;
+        observe();
+      }
+      where = place;
+      try {
+        drawing = (place === 'worker' ? workerDrawing : pageDrawing)(canvas, kind, note, nextWay);
+      } catch (error) {
+        problems.push(`${kind} on the ${place}: ${error.message}`);
+      }
+    }
+    if (drawing === null) {
+      cannotDraw(problems.join('; '));
+      return;
+    }
+    if (size) drawing.resize(...size);
+    drawing.show(frame, number);
+  };
+
+  const resize = (width, height) => {
+    size = [Math.max(1, Math.round(width)), Math.max(1, Math.round(height))];
+    drawing?.resize(...size);
+  };
   // The device's own count of the box's pixels, unless it disagrees with devicePixelRatio
   // by more than rounding: Chromium's device emulation counts them in CSS pixels.
   const sizes = new ResizeObserver(([entry]) => {
@@ -75,17 +151,28 @@ export function createScreen(canvas) {
     }
   });
   // Observing the device's pixels sees a change of devicePixelRatio alone too.
-  try {
-    sizes.observe(canvas, {box: 'device-pixel-content-box'});
-  } catch {
-    sizes.observe(canvas);
-  }
+  const observe = () => {
+    try {
+      sizes.observe(canvas, {box: 'device-pixel-content-box'});
+    } catch {
+      sizes.observe(canvas);
+    }
+  };
+  observe();
+  // Told after the page's own script has run, which may not yet be ready to hear it.
+  queueMicrotask(() => nextWay(''));
+
+  const show = (bytes) => {
+    frame = bytes;
+    number = ++presented;
+    drawing?.show(frame, number);
+  };
   return {
-    present(heapU8, screenAddress, dacAddress) {
-      drawing.show({indices: heapU8.subarray(screenAddress, screenAddress + Width * Height),
-                    dac: heapU8.subarray(dacAddress, dacAddress + 768)}, ++presented);
+    present(heapU8, screenAt, dacAt) {
+      show(packed({indices: heapU8.subarray(screenAt, screenAt + Width * Height),
+                   dac: heapU8.subarray(dacAt, dacAt + 768)}));
     },
-    clear: () => drawing.show(null, ++presented),
-    drawn: () => ({...last, presented, where}),
+    clear: () => show(null),
+    drawn: () => ({...last, presented, where, costs, problems: problems.slice()}),
   };
 }

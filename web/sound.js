@@ -10,19 +10,30 @@ const Soundtracks = [
 ];
 // How long a resume may take before the page asks for a tap instead.
 const ResumeWait = 1500;
+// How long after the show goes live a sound that has never run is waited for (no sound
+// device, a resume that never settles) before the show goes on silent.
+const StartWait = 5000;
+// How far the output's timestamp may be from the context's own estimate of the moment heard
+// and still be believed: two of the show's frames.
+const StampTrusted = 0.1;
 
 const playable = (type) => document.createElement('audio').canPlayType(type) !== '';
 
 export function createSound(onChange) {
   let audio = null;
+  let ran = false;  // the sound has run on this visit: there is a device to play it
   try {
     // Interactive latency: with playback's larger buffers the browser's estimate of when a
     // sample is heard was seen a row's fraction early, and a scene started before its row.
     audio = new AudioContext();
-    audio.addEventListener('statechange', () => onChange());
+    audio.addEventListener('statechange', () => {
+      ran ||= audio.state === 'running';
+      onChange();
+    });
   } catch {
     audio = null;
   }
+  ran = audio?.state === 'running';
   let track = null;
   let file = '';
   let problem = audio === null ? 'this browser has no Web Audio' : '';
@@ -31,6 +42,7 @@ export function createSound(onChange) {
   let lastClock = 0;
   let wanted = false;  // the sound plays: a suspended context is to be resumed
   let refused = false;
+  let startTimer = 0;
 
   // The first soundtrack this browser decodes; if it cannot be fetched, none.
   const load = async (onProgress) => {
@@ -56,14 +68,18 @@ export function createSound(onChange) {
     }
   };
 
-  // The context's time of the sample leaving the speakers now.
+  // The context's time of the sample leaving the speakers now: from the output's timestamp
+  // where it is sound, else from the latency the context reports. Some engines stamp the
+  // output in the future, or run their stamp's clock at another speed.
   const heardContextTime = () => {
-    const stamp = audio.getOutputTimestamp ? audio.getOutputTimestamp() : null;
-    if (stamp && stamp.performanceTime > 0) {
-      const heard = stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
-      return Math.min(heard, audio.currentTime);
+    const reported = audio.currentTime - (audio.outputLatency || audio.baseLatency || 0);
+    const stamp = audio.getOutputTimestamp?.();
+    const now = performance.now();
+    if (stamp && stamp.performanceTime > 0 && stamp.performanceTime <= now) {
+      const heard = stamp.contextTime + (now - stamp.performanceTime) / 1000;
+      if (Math.abs(heard - reported) <= StampTrusted) return Math.min(heard, audio.currentTime);
     }
-    return audio.currentTime - (audio.outputLatency || audio.baseLatency || 0);
+    return reported;
   };
 
   // The show's clock in seconds: the soundtrack's place as heard, never going back.
@@ -90,6 +106,25 @@ export function createSound(onChange) {
     // A browser may leave the promise waiting for a gesture instead of refusing.
     setTimeout(refuse, ResumeWait);
   };
+  // A sound that has never run by now will not: the show goes on on the page's own clock.
+  const goOnSilentUnlessRan = () => {
+    if (ran || !wanted) return;
+    const at = clock();
+    stopSource();
+    track = null;
+    file = '';
+    problem = `the browser's sound did not start within ${StartWait / 1000} s`;
+    anchor = {show: at, wall: performance.now()};
+    onChange();
+  };
+  const stopSource = () => {
+    clearTimeout(startTimer);
+    wanted = false;
+    refused = false;
+    if (source !== null) source.stop();
+    source = null;
+  };
+
   const resumeWhenVisible = () => {
     if (wanted && document.visibilityState === 'visible') resume();
   };
@@ -127,16 +162,14 @@ export function createSound(onChange) {
       source.start(anchor.context, seconds);
       wanted = true;
       resume();
+      if (!ran) startTimer = setTimeout(goOnSilentUnlessRan, StartWait);
     },
     clock,
     // The sound stops and the clock stands where it was.
     stop: () => {
       clock();
       anchor = null;
-      wanted = false;
-      refused = false;
-      if (source !== null) source.stop();
-      source = null;
+      stopSource();
     },
   };
 }

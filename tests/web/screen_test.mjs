@@ -21,17 +21,22 @@ const Busy = 120;
 const LeastPsnr = 38;
 
 // How the page may draw: as it chooses on this machine (its WebGL runs without a GPU, so
-// the 2D canvas, in a worker), WebGL as on a GPU (a browser that does not name its
-// renderer), a browser without WebGL, and one that cannot hand a canvas to a worker.
+// the 2D canvas costs less, in a worker), WebGL where the 2D canvas costs more (its drawing
+// made to seem slow on the page's clock, where the page tries each painter), a browser
+// without WebGL, and one that cannot hand a canvas to a worker.
 const Drawings = {
   'as it chooses': null,
   "on the page's own thread": () => {
     delete HTMLCanvasElement.prototype.transferControlToOffscreen;
   },
   'by WebGL': () => {
-    const getExtension = WebGLRenderingContext.prototype.getExtension;
-    WebGLRenderingContext.prototype.getExtension = function (name) {
-      return name === 'WEBGL_debug_renderer_info' ? null : getExtension.call(this, name);
+    const now = performance.now.bind(performance);
+    let late = 0;
+    performance.now = () => now() + late;
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (...rest) {
+      late += 10000;
+      return put.apply(this, rest);
     };
   },
   'on a 2D canvas': () => {
@@ -99,15 +104,13 @@ async function quality(page, native) {
   return best;
 }
 
-// Why an engine is left out of a row: what it lacks, or a fault of the page not yet mended.
+// Why an engine is left out of a row: what it lacks.
 const NoScale = 'classic WebDriver cannot set the device pixels a pixel';
 const NoWebGL = "headless Firefox has no WebGL: the page draws on the 2D canvas, as in the rows 'on a 2D canvas'";
 const NoWorkerWebGL = "WebKit has no WebGL in a worker: the page draws there on the 2D canvas, as in the rows 'on a 2D canvas'";
-const PainterFault = 'page fault: WebKit names no renderer, so the page takes its WebGL, drawn on the CPU, for a GPU';
 const except = ({drawing, scale}) => ({
   firefox: drawing === 'by WebGL' && NoWebGL,
-  webkit: (scale !== 1 && NoScale) || (drawing === 'by WebGL' && NoWorkerWebGL) ||
-          (drawing === "on the page's own thread" && PainterFault),
+  webkit: (scale !== 1 && NoScale) || (drawing === 'by WebGL' && NoWorkerWebGL),
 });
 
 inEachEngine(Site, 'demo-screen-test-', (shared) => {

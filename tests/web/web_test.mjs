@@ -22,15 +22,45 @@ const SceneLateness = 1.0;
 // The show's own step: a frame of its free-running animations, in seconds.
 const Frame = 0.05;
 
-let timeline, rows;
+let timeline, rows, soundtrack;
 
-// The native show: its scenes on the clock, and the place of the song at each frame.
+// The native show: its scenes on the clock, the place of the song at each frame, and its
+// soundtrack.
 function renderReference(scratch) {
   const lines = execFileSync(Render, ['--data', Data, '--timeline', '--music-rows',
-                                      path.join(scratch, 'rows')], {stdio: ['ignore', 'pipe', 'ignore']});
+                                      path.join(scratch, 'rows'), '--wav', path.join(scratch, 'heard.wav')],
+                             {stdio: ['ignore', 'pipe', 'ignore']});
   timeline = lines.toString().trim().split('\n').map((line) => JSON.parse(line));
   rows = fs.readFileSync(path.join(scratch, 'rows'), 'latin1').trim().split('\n')
       .map((line) => line.split(' ').map(Number));
+  soundtrack = monoOfWav(fs.readFileSync(path.join(scratch, 'heard.wav')));
+}
+// demo-render's 44.1 kHz 16-bit stereo as one channel, the mean of the two.
+function monoOfWav(bytes) {
+  const at = bytes.indexOf('data') + 8;
+  const mono = new Float32Array((bytes.length - at) >> 2);
+  for (let i = 0; i < mono.length; ++i) {
+    mono[i] = (bytes.readInt16LE(at + 4 * i) + bytes.readInt16LE(at + 4 * i + 2)) / 65536;
+  }
+  return mono;
+}
+// Where in the soundtrack a block of samples lies, searched within a second of a guess (in
+// seconds): the place of the best normalized correlation, and that correlation.
+function placeInSoundtrack(samples, guess) {
+  const from = Math.max(0, Math.round((guess - 1) * 44100));
+  const to = Math.min(soundtrack.length - samples.length, Math.round((guess + 1) * 44100));
+  const energy = samples.reduce((sum, v) => sum + v * v, 0);
+  let best = {at: NaN, match: -1};
+  for (let p = from; p <= to; ++p) {
+    let product = 0, other = 0;
+    for (let i = 0; i < samples.length; ++i) {
+      product += soundtrack[p + i] * samples[i];
+      other += soundtrack[p + i] * soundtrack[p + i];
+    }
+    const match = product / Math.sqrt(energy * other || 1);
+    if (match > best.match) best = {at: p / 44100, match};
+  }
+  return best;
 }
 const frameAt = (seconds) => Math.floor(seconds * 44100);  // the song starts with the clock
 const place = (row) => ({position: row[1], row: row[2]});
@@ -54,9 +84,6 @@ const samePlace = (a, b) => a.position === b.position && a.row === b.row;
 const Once = 'the same in every engine: run in Chromium only';
 const NoAac = 'WebKitGTK here has no AAC decoder; it plays the Opus soundtrack in the other rows';
 const NoPhone = 'only Chromium emulates a phone (a touch screen, a mobile viewport)';
-// Faults of the page being mended, not yet in this tree: rows skipped until they are.
-const ClockFault = "page fault: WebKit's output timestamp lies in the future, so the show's clock stays at 0";
-const SilentFault = 'page fault: with no sound device resume() never settles, and the page waits for ever';
 const NoDevice = 'its headless form always plays on an output of its own: a row for Firefox, which can have none';
 
 // Scripts run in the page before its own, standing in for other browsers and for events
@@ -98,6 +125,103 @@ const KeepClipboard = () => {
   }});
 };
 
+// The page's sound tapped beside the speakers, at the soundtrack's 44.1 kHz: while
+// window.listening counts down, blocks of it (mixed to one channel) go to window.heard with
+// the show's clock when each was taken.
+const TapSound = () => {
+  const Original = window.AudioContext;
+  const connect = AudioNode.prototype.connect;
+  const taps = new WeakMap();
+  window.heard = [];
+  window.listening = 0;
+  window.AudioContext = class extends Original {
+    constructor(options) {
+      super({...options, sampleRate: 44100});
+      const tap = this.createScriptProcessor(4096, 1, 1);
+      tap.onaudioprocess = ({inputBuffer}) => {
+        if (window.listening <= 0) return;
+        --window.listening;
+        window.heard.push({time: window.demoStatus().time,
+                           samples: Array.from(inputBuffer.getChannelData(0))});
+      };
+      connect.call(tap, this.destination);
+      taps.set(this, tap);
+    }
+  };
+  AudioBufferSourceNode.prototype.connect = function (to, ...rest) {
+    if (to === this.context.destination) connect.call(this, taps.get(this.context));
+    return connect.call(this, to, ...rest);
+  };
+};
+// A browser with no sound device: its sound never runs, and a resume never settles.
+const NoSoundDevice = () => {
+  Object.defineProperty(BaseAudioContext.prototype, 'state', {get: () => 'suspended'});
+  AudioContext.prototype.resume = () => new Promise(() => {});
+};
+// The soundtrack held back until the test calls releaseSoundtrack().
+const HoldSoundtrack = () => {
+  const fetchFile = window.fetch;
+  let release;
+  const released = new Promise((resolve) => { release = resolve; });
+  window.releaseSoundtrack = release;
+  window.fetch = async (name, ...rest) => {
+    if (String(name).startsWith('soundtrack')) await released;
+    return fetchFile(name, ...rest);
+  };
+};
+// The 2D canvas costs more than WebGL here: each of its drawings seems to take 10 s on the
+// page's clock, where the page tries each painter.
+const Slow2D = () => {
+  const now = performance.now.bind(performance);
+  let late = 0;
+  performance.now = () => now() + late;
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...rest) {
+    late += 10000;
+    return put.apply(this, rest);
+  };
+};
+// WebGL whose shader does not compile.
+const BrokenShader = () => {
+  const parameter = WebGLRenderingContext.prototype.getShaderParameter;
+  WebGLRenderingContext.prototype.getShaderParameter = function (shader, name) {
+    return name === this.COMPILE_STATUS ? false : parameter.call(this, shader, name);
+  };
+};
+// A 2D canvas whose drawing throws after its first few frames.
+const Failing2D = () => {
+  const Context = globalThis.OffscreenCanvasRenderingContext2D ?? CanvasRenderingContext2D;
+  const put = Context.prototype.putImageData;
+  let calls = 0;
+  Context.prototype.putImageData = function (...rest) {
+    if (++calls > 5) throw new Error('a planted failure');
+    return put.apply(this, rest);
+  };
+};
+// No canvas of any kind can be drawn on.
+const NoCanvas = () => {
+  HTMLCanvasElement.prototype.getContext = () => null;
+};
+// A script (a function) run in the drawing worker before its own: the worker is started from
+// a module that imports a module of the script, then the page's worker.
+const InTheWorker = (script) => `() => {
+  const Original = window.Worker;
+  const module = (code) => URL.createObjectURL(new Blob([code], {type: 'text/javascript'}));
+  const first = module(${JSON.stringify(`(${script})();`)});
+  window.Worker = class extends Original {
+    constructor(address, options) {
+      const worker = new URL(address, location.href).href;
+      super(module(\`import '\${first}'; import '\${worker}';\`), options);
+    }
+  };
+}`;
+
+const Settled = () => ['ready', 'still', 'failed'].includes(window.demoStatus?.().state);
+
+// How far the sound heard may be from the show's clock, and how alike to the soundtrack.
+const HeardWithin = 0.5;
+const LeastMatch = 0.9;
+
 // What a visit may download at most: the show, its data, one soundtrack and the page.
 const VisitBytes = 8e6;
 
@@ -106,13 +230,15 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
   const row = (name, body, except = {}) => test(name, {skip: except[shared.engine] ?? false}, body);
 
   // The page at an address, opened until it settles (the start card, a still, or a failure).
-  // init: a script run in the page before its own; missing, never: files of the site that
-  // answer 404 or never answer; device: the page's size and kind (see browser.mjs).
-  async function open(address, {init, missing, never, device, browser = shared.browser} = {}) {
-    const visit = shared.site.visit({scripts: init ? [init] : [], missing, never});
+  // init: scripts run in the page before its own; missing, never: files of the site that
+  // answer 404 or never answer; device: the page's size and kind (see browser.mjs); settled:
+  // what to wait for instead, run in the page.
+  async function open(address, {init, missing, never, device, browser = shared.browser,
+                                settled = Settled} = {}) {
+    const visit = shared.site.visit({scripts: [init].flat().filter(Boolean), missing, never});
     const page = await browser.newPage(device);
     await page.goto(visit.url + address);
-    await page.until(() => ['ready', 'still', 'failed'].includes(window.demoStatus?.().state));
+    await page.until(settled);
     return {
       page, visit, requests: visit.requests,
       errors: () => page.errors(),
@@ -196,11 +322,11 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
     assert.deepEqual([...fetched].filter((name) => name.startsWith('soundtrack')), ['soundtrack.ogg']);
     assert.deepEqual(await errors(), []);
     await close();
-  }, {webkit: ClockFault});
+  });
 
   // Starts a little before two scene changes and watches them come with the rows the native
   // show changed scene at, with each soundtrack.
-  for (const {soundtrack, init, except} of [{soundtrack: 'soundtrack.ogg', except: {webkit: ClockFault}},
+  for (const {soundtrack, init, except} of [{soundtrack: 'soundtrack.ogg', except: {}},
                                             {soundtrack: 'soundtrack.m4a', init: WithoutOpus,
                                              except: {webkit: NoAac}}]) {
     row(`#t= starts the right scene at the right row, and the scenes follow ${soundtrack}`, async () => {
@@ -232,6 +358,35 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
     }, except);
   }
 
+  // The sound itself, not the page's word for it: blocks of what the page plays, each found
+  // in demo-render's soundtrack near the show's clock when it was taken. A block is played a
+  // moment after the clock's moment is heard, and taken a moment after it was played.
+  row('the sound heard after #t=, its catching-up and a chapter is the soundtrack at the show\'s moment', async () => {
+    const {page, errors, status, until, close} = await startLive('#t=100', {init: TapSound});
+    const listen = async () => {
+      const runs = (await status()).runs;
+      await until((t) => window.demoStatus().time > t, (await status()).time + 0.5);
+      await page.evaluate(() => {
+        window.heard = [];
+        window.listening = 3;
+      });
+      await until(() => window.heard.length === 3);
+      for (const {time, samples} of await page.evaluate(() => window.heard)) {
+        const {at, match} = placeInSoundtrack(samples, time);
+        assert.ok(match > LeastMatch && Math.abs(at - time) < HeardWithin,
+                  `run ${runs}: heard at the show's ${time} s the soundtrack at ${at} s (match ${match})`);
+      }
+    };
+    await listen();
+    await page.move(300, 200);
+    await page.move(310, 210);
+    await page.clickOn('#chapters a', 'Rotozoomer');
+    await until(() => window.demoStatus().runs === 2 && window.demoStatus().state === 'live');
+    await listen();
+    assert.deepEqual(await errors(), []);
+    await close();
+  });
+
   row('Esc held ends the show with the farewell line', async () => {
     const {page, errors, status, until, close} = await startLive('#t=45');
     const pressed = (await status()).time;
@@ -246,7 +401,7 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
     assert.equal(await page.visible('button#start'), true, 'the end card offers the show again');
     assert.deepEqual(await errors(), []);
     await close();
-  }, {webkit: ClockFault});
+  });
 
   row('?at= stills equal demo-render\'s pictures in every scene', async () => {
     const moments = timeline.filter((s) => s.end > s.start)
@@ -308,7 +463,7 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
       assert.equal(again.scene, 'PlayOpeningTitles', 'from the start');
       assert.deepEqual(await errors(), []);
       await close();
-    }, {webkit: ClockFault}],
+    }],
     ['the clock stops where the show ended', async () => {
       const {page, errors, status, until, close} = await startLive('#t=195');
       await until(() => window.demoStatus().ended);
@@ -320,7 +475,7 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
       assert.equal((await status()).time, end);
       assert.deepEqual(await errors(), []);
       await close();
-    }, {webkit: ClockFault}],
+    }],
     ...Object.entries(Returns).map(([name, back]) => [
       `a suspended sound waits for the show and resumes on ${name}`, async () => {
         const {page, errors, status, until, close} = await startLive('#t=45', {init: CaptureAudio});
@@ -331,7 +486,7 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
         assert.equal((await status()).time, paused, 'the show waits while the sound does');
         await back(page);
         await playsOnFrom({page, errors, until, close}, paused);
-      }, {webkit: ClockFault}]),
+      }]),
     ['a refused resume asks for a tap, and the tap resumes', async () => {
       const {page, errors, status, until, close} = await startLive('#t=45', {init: CaptureAudio});
       await page.evaluate(() => {
@@ -344,12 +499,15 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
       await page.evaluate(() => { window.refuseResume = false; });
       await page.click(400, 300);
       await playsOnFrom({page, errors, until, close}, paused);
-    }, {webkit: ClockFault}],
+    }],
     ['a soundtrack that answers 404 plays silent, and the page says so', async () => {
       const {page, errors, requests, status, until, close} = await open('', {missing: ['soundtrack.ogg']});
-      assert.match(await noticeText(page), /No soundtrack.*404.*silent/);
+      assert.match(await page.text('#status'),
+                   /^Ready\. No sound \(soundtrack\.ogg: 404.*\): the show plays silent\.$/);
+      assert.match(await page.text('.tagline'), /3:17 silent here/);
       await page.press('Enter');
       await until(() => window.demoStatus().time > 1);
+      assert.match(await noticeText(page), /No sound.*404.*silent/, 'said over the picture too');
       assert.deepEqual([(await status()).sound, (await status()).scene], ['', 'PlayOpeningTitles']);
       assert.equal(requests.includes('soundtrack.m4a'), false, 'one soundtrack fetched');
       assert.deepEqual(await errors(), []);
@@ -358,7 +516,7 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
     ['a soundtrack that never comes is given up after a while: silent, and the page says so', async () => {
       const {page, errors, status, close} = await open('', {never: ['soundtrack.ogg']});
       assert.equal((await status()).state, 'ready');
-      assert.match(await noticeText(page), /No soundtrack.*nothing arrived for 30 s.*silent/);
+      assert.match(await page.text('#status'), /No sound.*nothing arrived for 30 s.*silent/);
       assert.deepEqual(await errors(), []);
       await close();
     }, {firefox: Once, webkit: Once}],
@@ -396,7 +554,7 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
       assert.equal(await page.evaluate(() => window.samePage), true, 'not reloaded');
       assert.deepEqual(await errors(), []);
       await close();
-    }, {webkit: ClockFault}],
+    }],
     ['#t= changed on the start card starts the show there, not at the moment first asked', async () => {
       const {page, errors, status, until, close} = await open('#t=120');
       await page.evaluate(() => {
@@ -410,7 +568,7 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
       assert.deepEqual([(await status()).runs, (await status()).scene], [1, sceneAt(190).name]);
       assert.deepEqual(await errors(), []);
       await close();
-    }, {webkit: ClockFault}],
+    }],
     ['while the show plays the chapters come only on a pointer move, and give a link to the moment', async () => {
       const {page, errors, status, until, close, visit} = await startLive('#t=45', {init: KeepClipboard});
       assert.equal(await page.visible('#chapters'), false);
@@ -429,7 +587,98 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
       assert.equal(await page.visible('#chapters'), false, 'gone again');
       assert.deepEqual(await errors(), []);
       await close();
-    }, {webkit: ClockFault}],
+    }],
+    ['a sound that never starts (no device, a resume that never settles) gives way to the page\'s clock, and the page says so', async () => {
+      const {page, errors, status, until, close} = await startLive('#t=45', {init: NoSoundDevice});
+      assert.match(await noticeText(page), /No sound.*did not start.*silent/);
+      assert.equal((await status()).sound, '');
+      const from = (await status()).time;
+      await until((t) => window.demoStatus().time > t + 1, from);
+      assert.equal((await status()).state, 'live');
+      assert.deepEqual(await errors(), []);
+      await close();
+    }],
+    ['a moment picked while the page loads is the moment played', async () => {
+      const {page, errors, status, until, close} = await open('#t=120', {
+        init: HoldSoundtrack,
+        // The show on its way to the moment first asked, the chapters on the card.
+        settled: () => window.demoStatus?.().time >= 120 && document.querySelector('#chapters a') !== null,
+      });
+      assert.equal((await status()).state, 'loading');
+      await page.clickOn('#chapters a', 'Rotozoomer');
+      await page.evaluate(() => window.releaseSoundtrack());
+      await until(() => window.demoStatus().state === 'ready');
+      assert.equal(await page.text('#start'), 'Start at 0:39');
+      await page.press('Enter');
+      const rotozoomer = timeline.find((scene) => scene.name === 'PlayRotozoomer');
+      await until((t) => window.demoStatus().state === 'live' && window.demoStatus().time > t,
+                  rotozoomer.start + 0.1);
+      const there = await status();
+      assert.deepEqual([there.scene, there.runs], ['PlayRotozoomer', 1]);
+      assert.ok(there.time < rotozoomer.end, `at ${there.time}`);
+      assert.deepEqual(await errors(), []);
+      await close();
+    }],
+    ['a chapter that is already the address plays it again', async () => {
+      const {page, errors, status, until, close} = await open('');
+      const link = await page.evaluate(() => [...document.querySelectorAll('#chapters a')]
+          .find((a) => a.textContent.includes('Rotozoomer')).getAttribute('href'));
+      await page.evaluate((hash) => { location.hash = hash; }, link);
+      const start = Number(link.replace('#t=', ''));
+      await until((t) => window.demoStatus().state === 'live' && window.demoStatus().time > t, start + 2);
+      await page.move(300, 200);
+      await page.move(310, 210);
+      await page.clickOn('#chapters a', 'Rotozoomer');
+      await until(() => window.demoStatus().runs === 2 && window.demoStatus().state === 'live');
+      const again = await status();
+      assert.ok(again.time >= start && again.time < start + 2, `again at ${again.time}`);
+      assert.equal(await page.evaluate(() => location.hash), link);
+      assert.deepEqual(await errors(), []);
+      await close();
+    }],
+    ['a pointer move at the place of the click that started the show brings no chapters', async () => {
+      const {page, errors, until, close} = await open('');
+      await page.click(700, 500);
+      await until(() => window.demoStatus().state === 'live' && window.demoStatus().time > 0.5);
+      // As WebKit sends a moment after a click: a move to where the pointer already is.
+      await page.evaluate(() => window.dispatchEvent(
+          new PointerEvent('pointermove', {clientX: 700, clientY: 500, pointerType: 'mouse'})));
+      assert.equal(await page.visible('#chapters'), false);
+      await page.move(300, 200);
+      assert.equal(await page.visible('#chapters'), true, 'a real move brings them');
+      assert.deepEqual(await errors(), []);
+      await close();
+    }],
+    // A drawing that fails gives way to the next, and the show is drawn: where it ends up,
+    // with what, and the failure told to the page.
+    ...[
+      {name: 'WebGL whose shader does not compile on the page', init: [Slow2D, BrokenShader],
+       painter: '2d', where: 'worker', problem: /webgl: /},
+      {name: 'WebGL whose shader does not compile in the worker', init: [Slow2D, InTheWorker(BrokenShader)],
+       painter: '2d', where: 'worker', problem: /in the worker: /},
+      {name: 'a drawing worker that cannot be loaded', missing: ['screen_worker.js'],
+       painter: '2d', where: 'page', problem: /drawing worker/},
+      {name: 'a 2D canvas that throws in the worker', init: InTheWorker(Failing2D),
+       painter: '2d', where: 'page', problem: /2d painter failed: a planted failure/},
+    ].map(({name, init, missing, painter, where, problem}) => [
+      `${name}: the picture is drawn another way`, async () => {
+        const {page, errors, until, close} = await startLive('#t=45', {init, missing});
+        await until((place) => {
+          const {screen} = window.demoStatus();
+          return screen.where === place && screen.drawings > 5 && screen.shown > screen.presented - 3;
+        }, where);
+        const {screen} = await page.evaluate(() => window.demoStatus());
+        assert.deepEqual([screen.painter, screen.where], [painter, where]);
+        assert.ok(screen.problems.some((text) => problem.test(text)), screen.problems.join('; '));
+        assert.deepEqual(await errors(), []);
+        await close();
+      }]),
+    ['a page that cannot draw at all says so', async () => {
+      const {page, status, close} = await open('', {init: NoCanvas});
+      assert.equal((await status()).state, 'failed');
+      assert.match(await page.text('#status'), /cannot draw the picture \(2d: no 2D canvas; webgl: no WebGL\)/);
+      await close();
+    }],
     ['the show\'s data answering 404 fails, and the page names it', async () => {
       const {page, status, close} = await open('', {missing: ['demo.data']});
       assert.equal((await status()).state, 'failed');
@@ -476,7 +725,7 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
       } finally {
         await browser.close();
       }
-    }, {chromium: NoDevice, webkit: NoDevice, firefox: SilentFault}],
+    }, {chromium: NoDevice, webkit: NoDevice}],
   ];
   for (const [name, body, except] of Edges) row(name, body, except);
 }, renderReference);
