@@ -80,8 +80,6 @@ export function createChapters(nav, {now, state}) {
       said.textContent = '';
     }, ShownFor);
   };
-  // A tap brings them once it has landed, so that it never lands on a link it brought;
-  // and before the page acts on it, so that the tap that starts the show does not.
   // A move counts only where the pointer went somewhere: an engine may send one at the
   // place of a click a moment after it.
   let pointerAt = '';
@@ -95,6 +93,8 @@ export function createChapters(nav, {now, state}) {
   addEventListener('pointermove', (event) => {
     if (moved(event) && event.pointerType !== 'touch') bringBack();
   });
+  // A tap brings them once it has landed, so that it never lands on a link it brought;
+  // and before the page acts on it, so that the tap that starts the show does not.
   addEventListener('click', bringBack, true);
   addEventListener('keydown', bringBack, true);
 

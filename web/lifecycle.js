@@ -204,7 +204,7 @@ addEventListener('dblclick', (event) => {
 // A link to the moment already in the address changes nothing there, and is followed here.
 addEventListener('click', (event) => {
   const link = event.target.closest?.('a[href^="#t="]');
-  if (link === null || link === undefined || link.hash !== location.hash) return;
+  if (!link || link.hash !== location.hash) return;
   event.preventDefault();
   const seconds = hashMoment();
   if (seconds !== null) jump(seconds);

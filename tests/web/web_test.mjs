@@ -84,6 +84,7 @@ const samePlace = (a, b) => a.position === b.position && a.row === b.row;
 const Once = 'the same in every engine: run in Chromium only';
 const NoAac = 'WebKitGTK here has no AAC decoder; it plays the Opus soundtrack in the other rows';
 const NoPhone = 'only Chromium emulates a phone (a touch screen, a mobile viewport)';
+const NoWebGL = 'headless Firefox has no WebGL: the page draws on the 2D canvas, as in the other rows';
 const NoDevice = 'its headless form always plays on an output of its own: a row for Firefox, which can have none';
 
 // Scripts run in the page before its own, standing in for other browsers and for events
@@ -653,14 +654,14 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
     // with what, and the failure told to the page.
     ...[
       {name: 'WebGL whose shader does not compile on the page', init: [Slow2D, BrokenShader],
-       painter: '2d', where: 'worker', problem: /webgl: /},
+       painter: '2d', where: 'worker', problem: /webgl: /, except: {firefox: NoWebGL}},
       {name: 'WebGL whose shader does not compile in the worker', init: [Slow2D, InTheWorker(BrokenShader)],
-       painter: '2d', where: 'worker', problem: /in the worker: /},
+       painter: '2d', where: 'worker', problem: /in the worker: /, except: {firefox: NoWebGL}},
       {name: 'a drawing worker that cannot be loaded', missing: ['screen_worker.js'],
        painter: '2d', where: 'page', problem: /drawing worker/},
       {name: 'a 2D canvas that throws in the worker', init: InTheWorker(Failing2D),
        painter: '2d', where: 'page', problem: /2d painter failed: a planted failure/},
-    ].map(({name, init, missing, painter, where, problem}) => [
+    ].map(({name, init, missing, painter, where, problem, except}) => [
       `${name}: the picture is drawn another way`, async () => {
         const {page, errors, until, close} = await startLive('#t=45', {init, missing});
         await until((place) => {
@@ -672,7 +673,7 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
         assert.ok(screen.problems.some((text) => problem.test(text)), screen.problems.join('; '));
         assert.deepEqual(await errors(), []);
         await close();
-      }]),
+      }, except]),
     ['a page that cannot draw at all says so', async () => {
       const {page, status, close} = await open('', {init: NoCanvas});
       assert.equal((await status()).state, 'failed');
