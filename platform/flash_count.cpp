@@ -8,16 +8,9 @@
 namespace flash {
 namespace {
 
-struct Rule {
-  float threshold;
-  bool strict;        // the change must exceed the threshold, not only reach it
-  float darkerBelow;  // the darker side of a transition must be below this
-};
-constexpr std::array<Rule, Kinds> Rules{
-    {{0.1f, false, 0.8f}, {20.0f, true, std::numeric_limits<float>::infinity()}}};
-
-bool Exceeds(float change, const Rule& rule) {
-  return rule.strict ? change > rule.threshold : change >= rule.threshold;
+// The rule's red transition must exceed its step, a general one only reach it.
+bool Exceeds(float change, Kind kind, const Limits& limits) {
+  return kind == Red ? change > limits.step[kind] : change >= limits.step[kind];
 }
 
 // sRGB made linear, 0 to 1.
@@ -57,9 +50,12 @@ int RegionRow(int region) {
 }
 
 // A pixel's transition on reaching `value`, or -1.
-int Fired(float low, float high, int direction, float value, const Rule& rule) {
-  if (direction != Up && Exceeds(value - low, rule) && low < rule.darkerBelow) return Up;
-  if (direction != Down && Exceeds(high - value, rule) && value < rule.darkerBelow) return Down;
+int Fired(float low, float high, int direction, float value, Kind kind, const Limits& limits) {
+  // Saturated red has no darker side to look at.
+  const float darkerBelow =
+      kind == Red ? std::numeric_limits<float>::infinity() : limits.darkerBelow;
+  if (direction != Up && Exceeds(value - low, kind, limits) && low < darkerBelow) return Up;
+  if (direction != Down && Exceeds(high - value, kind, limits) && value < darkerBelow) return Down;
   return -1;
 }
 
@@ -74,7 +70,8 @@ bool RegionHolds(int region, int cell) {
   return dx >= 0 && dx < RegionCells && dy >= 0 && dy < RegionCells;
 }
 
-Counter::Counter() : last_(Pixels * 3, 0), tracks_(Pixels), lastFired_(Pixels) {
+Counter::Counter(const Limits& limits)
+    : limits_(limits), last_(Pixels * 3, 0), tracks_(Pixels), lastFired_(Pixels) {
   for (auto& fired : lastFired_) {
     for (auto& kind : fired) kind.fill(std::numeric_limits<std::int32_t>::min());
   }
@@ -102,8 +99,8 @@ PixelChange Counter::ChangeOf(int pixel, const std::uint8_t* colour) const {
   const auto values = Values(colour);
   for (int k = 0; k < Kinds; ++k) {
     const Track& t = tracks_[pixel][k];
-    change.fired[k] =
-        static_cast<std::int8_t>(Fired(t.low, t.high, t.direction, values[k], Rules[k]));
+    change.fired[k] = static_cast<std::int8_t>(
+        Fired(t.low, t.high, t.direction, values[k], static_cast<Kind>(k), limits_));
   }
   return change;
 }
@@ -141,27 +138,39 @@ Counter::Concert Counter::ConcertWith(const std::vector<PixelChange>& changes,
 std::vector<Transition> Counter::RegionTransitions(const Concert& concert,
                                                    std::int64_t frame) const {
   std::vector<Transition> transitions;
+  const int now = static_cast<int>(frame % ConcertFrames);
   for (int r = 0; r < Regions; ++r) {
     for (int k = 0; k < Kinds; ++k) {
       const Region& region = regions_[r][k];
       const std::int64_t since = std::max(frame - ConcertFrames, region.last);
+      std::array<long, Directions> together{}, fresh{};
       for (int d = 0; d < Directions; ++d) {
-        if (region.direction == d) continue;
-        long together = 0;
-        for (int s = 0; s < ConcertFrames; ++s) {
-          if (concert.slotFrame[s] <= since || concert.slotFrame[s] > frame) continue;
-          for (int y = 0; y < RegionCells; ++y) {
-            const int row = (RegionRow(r) + y) * Cells + RegionColumn(r);
-            for (int x = 0; x < RegionCells; ++x) together += concert.counts[k][d][row + x][s];
+        for (int y = 0; y < RegionCells; ++y) {
+          const int row = (RegionRow(r) + y) * Cells + RegionColumn(r);
+          for (int x = 0; x < RegionCells; ++x) {
+            const auto& counts = concert.counts[k][d][row + x];
+            for (int s = 0; s < ConcertFrames; ++s) {
+              if (concert.slotFrame[s] > since && concert.slotFrame[s] <= frame) {
+                together[d] += counts[s];
+              }
+            }
+            fresh[d] += counts[now];
           }
         }
-        if (4 * together < area_[r]) continue;
+      }
+      for (int d = 0; d < Directions; ++d) {
+        const int other = Directions - 1 - d;
+        // Pixels that change both ways at once are a picture moving, not the area flashing.
+        if (region.direction == d || fresh[d] == 0 ||
+            100 * (together[d] - together[other]) < limits_.concertPercent * area_[r]) {
+          continue;
+        }
         const auto recent = std::count_if(region.times.begin(), region.times.end(),
                                           [&](std::int64_t t) { return t > frame - WindowFrames; });
         transitions.push_back({.region = r,
                                .kind = static_cast<Kind>(k),
                                .direction = static_cast<Direction>(d),
-                               .over = recent + 1 > MostTransitions});
+                               .over = recent + 1 > limits_.mostTransitions});
         break;
       }
     }
@@ -206,8 +215,8 @@ void Counter::Record(const Transition& t, std::int64_t frame) {
   region.times.push_back(frame);
   const int count = static_cast<int>(region.times.size());
   worst_ = std::max(worst_, count);
-  if (count <= MostTransitions) return;
-  OverRun run{t.kind, region.times[count - MostTransitions - 1], frame, count};
+  if (count <= limits_.mostTransitions) return;
+  OverRun run{t.kind, region.times[count - limits_.mostTransitions - 1], frame, count};
   std::vector<OverRun>& runs = runs_[t.kind];
   while (!runs.empty() && runs.back().last >= run.first) {
     run.first = std::min(run.first, runs.back().first);

@@ -37,6 +37,17 @@ inline constexpr int Regions = RegionsAcross * RegionsAcross;
 enum Kind { General, Red, Kinds };
 enum Direction { Up, Down, Directions };
 
+// The rule's figures. A stricter set lets the gentle filter keep clear of the rule's edge,
+// so that a picture stored with loss, or scaled, is still under it.
+struct Limits {
+  std::array<float, Kinds> step;  // a pixel's transition: luminance, saturated red
+  float darkerBelow;              // the darker side of a general transition
+  int concertPercent;             // of a region's area flashing together
+  int mostTransitions;            // in a second
+};
+inline constexpr Limits Rule{{0.1f, 20.0f}, 0.8f, 25, MostTransitions};
+inline constexpr Limits Margin{{0.07f, 14.0f}, 0.85f, 20, MostTransitions - 1};
+
 // A transition of a region.
 struct Transition {
   int region = 0;
@@ -61,7 +72,7 @@ struct OverRun {
 
 class Counter {
  public:
-  Counter();
+  explicit Counter(const Limits& limits = Rule);
   // The pixels of `rgb` that differ from the picture sampled last, and what each would do.
   std::vector<PixelChange> Changes(const std::uint8_t* rgb) const;
   // What pixel `pixel` would do as `colour` (red, green, blue).
@@ -100,6 +111,7 @@ class Counter {
   std::vector<Transition> RegionTransitions(const Concert& concert, std::int64_t frame) const;
   void Record(const Transition& t, std::int64_t frame);
 
+  Limits limits_;
   std::vector<std::uint8_t> last_;
   std::vector<std::array<Track, Kinds>> tracks_;
   std::vector<std::array<std::array<std::int32_t, Directions>, Kinds>> lastFired_;

@@ -1,7 +1,8 @@
 #pragma once
 // The gentler mode: the picture as shown (320x200 RGB after the palette) passed on
 // unchanged, but for the changes that would make a region of the screen flash more than
-// three times within a second, as the flash counter counts (flash_count.h). Those pixels
+// three times within a second, as the flash counter counts (flash_count.h), or come near
+// it (flash::Margin, so that a lossy video of the result is still under it). Those pixels
 // are blended towards what they showed before, no further than keeps them from a
 // transition, and catch up when the region may change again. It works on the display's
 // 70 Hz frames, so a show that drops or repeats pictures is filtered alike.
@@ -19,14 +20,14 @@ class GentleFilter {
   const std::uint8_t* Filter(const std::uint8_t* rgb, std::int64_t frame);
   // The last picture shown is the last one given: nothing waits to catch up.
   bool Settled() const { return settled_; }
-  const flash::Counter& Counter() const { return counter_; }
+  // The rule's count of what it showed.
+  const flash::Counter& Counter() const { return rule_; }
 
  private:
-  // Holds back the pixels that make these transitions; false when none did.
-  bool Damp(const std::vector<flash::PixelChange>& changes,
-            const std::vector<flash::Transition>& over, const std::uint8_t* rgb);
+  // Holds a pixel back from its colour in `rgb`.
+  void Damp(int pixel, const std::uint8_t* rgb);
 
-  flash::Counter counter_;
+  flash::Counter rule_{flash::Rule}, margin_{flash::Margin};
   std::vector<std::uint8_t> out_;
   bool settled_ = true;
 };

@@ -15,7 +15,7 @@
 
 namespace {
 constexpr const char* Usage =
-    "Usage: demo [--window] [--at SECONDS] [--loop] | --help | --version\n"
+    "Usage: demo [--window] [--at SECONDS] [--loop] [--gentle] | --help | --version\n"
     "A self-running music demo in 320x200 and 256 colours: twelve scenes, every change\n"
     "timed by the order position and row of an S3M music module. It fills the screen\n"
     "(the picture at 4:3 between black bars) and plays with sound.\n"
@@ -34,16 +34,19 @@ constexpr const char* Usage =
     "  --at SECONDS  start at that moment of the show (0 to 86400): the show runs from its\n"
     "                start unseen, then goes on with the music from exactly there\n"
     "  --loop        play the show again after its end, for ever (Esc leaves)\n"
+    "  --gentle      fewer flashes: no part of the screen flashes more than three times a\n"
+    "                second; only the changes that would are softened, the rest is exact\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n";
 constexpr const char* UsageLine =
-    "usage: demo [--window] [--at SECONDS] [--loop] | --help | --version";
+    "usage: demo [--window] [--at SECONDS] [--loop] [--gentle] | --help | --version";
 constexpr double LatestStartSeconds =
     86400;  // a day: far past the show's end, in the clock's range
 
 struct ShowOptions {
   bool window = false;
   bool loop = false;
+  bool gentle = false;
   std::optional<Ticks> at;
 };
 
@@ -68,6 +71,8 @@ ShowOptions ParseOptions(int argc, char** argv) {
       options.window = true;
     } else if (argument == "--loop") {
       options.loop = true;
+    } else if (argument == "--gentle") {
+      options.gentle = true;
     } else if (argument == "--at" && i + 1 < argc) {
       options.at = StartMoment(argv[++i]);
     } else if (argument == "--at") {
@@ -87,7 +92,8 @@ int main(int argc, char** argv) {
       {.look = {.title = DEMO_TITLE, .iconSide = WindowIconSide, .iconPixels = WindowIconPixels},
        .window = options.window,
        .startAt = options.at,
-       .keepWindow = options.loop});
+       .keepWindow = options.loop,
+       .gentle = options.gentle});
   SetMachine(machine.get());
   const int code = RunShow(options.loop ? AfterTheEnd::PlayAgain : AfterTheEnd::Leave);
   SetMachine(nullptr);

@@ -29,7 +29,7 @@ for program in "$@"; do
 done
 
 demo=$1
-usage='usage: demo \[--window\] \[--at SECONDS\] \[--loop\] | --help | --version'
+usage='usage: demo \[--window\] \[--at SECONDS\] \[--loop\] \[--gentle\] | --help | --version'
 for args in "x" "--bogus" "-v" "data.002 data.000" "--window x" "--at" "--at -1" "--at x" \
             "--at 5s" "--at nan" "--at inf" "--at 86401" "--loop --at"; do
   # shellcheck disable=SC2086 # each row is split into its arguments

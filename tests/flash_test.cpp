@@ -33,7 +33,7 @@ const Sequence Sequences[] = {
     {"swing under 10% at 10 Hz", 160, 100, 20, {200, 200, 200}, {210, 210, 210}, false, false},
     // Saturated red and a grey of the same luminance: a red flash, no general one.
     {"saturated red at 4 Hz", 160, 100, 8, {255, 0, 0}, {127, 127, 127}, true, true},
-    {"light to lighter at 10 Hz", 320, 200, 20, {237, 237, 237}, White, false, false},
+    {"light to lighter at 10 Hz", 320, 200, 20, {245, 245, 245}, White, false, false},
     {"dark to darker at 10 Hz", 320, 200, 20, Black, {60, 60, 60}, false, false},
     {"whole screen at 12 Hz", 320, 200, 24, Black, White, true, false},
 };

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -14,6 +16,7 @@
 
 #include "platform/console_lines.h"
 #include "platform/dac_colour.h"
+#include "platform/gentle_filter.h"
 #include "platform/native/catch_up_machine.h"
 #include "platform/native/module_player.h"
 #include "platform/native/quiet_stderr.h"
@@ -54,7 +57,9 @@ class LivePlatform : private CatchUpMachine, public PlatformBase {
         options_(options),
         start_(Clock::now()),
         terminal_(isatty(STDOUT_FILENO) != 0),
-        console_(terminal_) {}
+        console_(terminal_) {
+    if (options.gentle) gentle_.emplace();
+  }
 
   ~LivePlatform() override {
     SetTextMode();
@@ -260,7 +265,8 @@ class LivePlatform : private CatchUpMachine, public PlatformBase {
   }
 
   void PresentIfChanged() {
-    if (window_ == nullptr || CatchingUp() || !TakeChange()) return;
+    if (window_ == nullptr || CatchingUp()) return;
+    if (!TakeChange() && !CatchingUpGently()) return;
     Present();
     if (std::exchange(newFrame_, false)) frameShownAt_ = Now();
     NoteTiming("present");
@@ -277,8 +283,8 @@ class LivePlatform : private CatchUpMachine, public PlatformBase {
     }
     if (surface->format->BytesPerPixel == 4) {
       if (SDL_LockSurface(surface) != 0) return;
-      scaler_.Draw(ScreenFrame().data(), colours, static_cast<std::uint32_t*>(surface->pixels),
-                   surface->pitch / 4, surface->w, surface->h);
+      Scale(colours, surface->format, static_cast<std::uint32_t*>(surface->pixels),
+            surface->pitch / 4, surface->w, surface->h);
       SDL_UnlockSurface(surface);
     } else {
       std::vector<std::uint32_t> pixels(static_cast<std::size_t>(surface->w) * surface->h);
@@ -287,15 +293,52 @@ class LivePlatform : private CatchUpMachine, public PlatformBase {
         SDL_GetRGB(c, surface->format, &r, &g, &b);
         c = 0xFF000000u | r << 16 | g << 8 | b;
       }
-      scaler_.Draw(ScreenFrame().data(), colours, pixels.data(), surface->w, surface->w,
-                   surface->h);
+      Scale(colours, nullptr, pixels.data(), surface->w, surface->w, surface->h);
       SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
                         surface->w * 4, surface->format->format, surface->pixels, surface->pitch);
     }
     SDL_UpdateWindowSurface(window_);
   }
 
+  // The palette's colours, or in the gentle mode each pixel's colour after the filter, in
+  // the surface's format (or ARGB without one).
+  void Scale(const std::array<std::uint32_t, 256>& colours, const SDL_PixelFormat* format,
+             std::uint32_t* out, int pitch, int width, int height) {
+    if (!gentle_) return scaler_.Draw(ScreenFrame().data(), colours, out, pitch, width, height);
+    const std::uint8_t* rgb = Gently();
+    gentlePixels_.resize(flash::Pixels);
+    for (int i = 0; i < flash::Pixels; ++i) {
+      const std::uint8_t* c = rgb + 3 * i;
+      gentlePixels_[i] = format != nullptr ? SDL_MapRGB(format, c[0], c[1], c[2])
+                                           : 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
+    }
+    scaler_.Draw(gentlePixels_.data(), out, pitch, width, height);
+  }
+
+  // The picture through the filter at the display's frame of this moment; a picture within
+  // the same frame as the one before counts as the next frame, never as none.
+  const std::uint8_t* Gently() {
+    gentleRgb_.resize(flash::Pixels * 3);
+    for (int i = 0; i < flash::Pixels; ++i) {
+      for (int c = 0; c < 3; ++c)
+        gentleRgb_[3 * i + c] = DacLevelToByte(Dac()[3 * ScreenFrame()[i] + c]);
+    }
+    gentleFrame_ = std::max(gentleFrame_ + 1, GentleFrameNow());
+    return gentle_->Filter(gentleRgb_.data(), gentleFrame_);
+  }
+
+  std::int64_t GentleFrameNow() const { return Now() / TicksPerRetrace; }
+
+  // Held back, the filtered picture catches up with the show's at a later frame.
+  bool CatchingUpGently() const {
+    return gentle_ && !gentle_->Settled() && GentleFrameNow() > gentleFrame_;
+  }
+
   LiveOptions options_;
+  std::optional<GentleFilter> gentle_;
+  std::vector<std::uint8_t> gentleRgb_;
+  std::vector<std::uint32_t> gentlePixels_;
+  std::int64_t gentleFrame_ = -1;
   Clock::time_point start_;  // where the show's clock stands at 0
   Ticks frameShownAt_ = 0;
   bool newFrame_ = false;

@@ -19,6 +19,7 @@ struct LiveOptions {
   bool window = false;           // a window of its own instead of the whole screen
   std::optional<Ticks> startAt;  // the show caught up with this moment, live from there
   bool keepWindow = false;       // open from one show to the next, when it plays again
+  bool gentle = false;           // the picture through the gentle filter (gentle_filter.h)
 };
 
 // The show on the screen with real sound, on the monotonic clock.

@@ -83,6 +83,25 @@ void SharpScaler::Plan(const Box& box) {
 
 void SharpScaler::Draw(const std::uint8_t* frame, const std::array<std::uint32_t, 256>& colours,
                        std::uint32_t* out, int pitch, int width, int height) {
+  DrawFrom({.indices = frame, .colours = &colours}, out, pitch, width, height);
+}
+
+void SharpScaler::Draw(const std::uint32_t* frame, std::uint32_t* out, int pitch, int width,
+                       int height) {
+  DrawFrom({.pixels = frame}, out, pitch, width, height);
+}
+
+void SharpScaler::DrawRows(const std::uint8_t* frame, const std::array<std::uint32_t, 256>& colours,
+                           int width, int height, const RowSink& row) {
+  RowsFrom({.indices = frame, .colours = &colours}, width, height, row);
+}
+
+void SharpScaler::DrawRows(const std::uint32_t* frame, int width, int height, const RowSink& row) {
+  RowsFrom({.pixels = frame}, width, height, row);
+}
+
+void SharpScaler::DrawFrom(const Source& source, std::uint32_t* out, int pitch, int width,
+                           int height) {
   const Box box = Letterbox(width, height);
   for (int y = 0; y < height; ++y) {
     std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
@@ -93,55 +112,53 @@ void SharpScaler::Draw(const std::uint8_t* frame, const std::array<std::uint32_t
       std::fill(row + box.x + box.width, row + width, 0u);
     }
   }
-  DrawRows(frame, colours, width, height, [&](int y, const std::uint32_t* pixels) {
+  RowsFrom(source, width, height, [&](int y, const std::uint32_t* pixels) {
     std::memcpy(out + static_cast<std::ptrdiff_t>(y) * pitch + box.x, pixels,
                 static_cast<std::size_t>(box.width) * sizeof(std::uint32_t));
   });
 }
 
-void SharpScaler::DrawRows(const std::uint8_t* frame, const std::array<std::uint32_t, 256>& colours,
-                           int width, int height, const RowSink& row) {
+void SharpScaler::RowsFrom(const Source& source, int width, int height, const RowSink& row) {
   const Box box = Letterbox(width, height);
   if (box.width <= 0 || box.height <= 0) return;
   Plan(box);
   for (ScaledRow& scaled : scaled_) scaled.source = -1;  // rows of another frame
   const std::uint32_t* pixels = nullptr;
   for (int y = box.y; y < box.y + box.height; ++y) {
-    if (!RepeatsRowAbove(y)) pixels = BoxRow(frame, colours, rows_[y - box.y]);
+    if (!RepeatsRowAbove(y)) pixels = BoxRow(source, rows_[y - box.y]);
     row(y, pixels);
   }
 }
 
-const std::uint32_t* SharpScaler::BoxRow(const std::uint8_t* frame,
-                                         const std::array<std::uint32_t, 256>& colours, Tap row) {
-  const std::uint32_t* first = Scaled(frame, colours, row.first);
+const std::uint32_t* SharpScaler::BoxRow(const Source& source, Tap row) {
+  const std::uint32_t* first = Scaled(source, row.first);
   if (row.weight == 256) return first;
-  const std::uint32_t* next = Scaled(frame, colours, row.first + 1);
+  const std::uint32_t* next = Scaled(source, row.first + 1);
   MixRows(first, next, mixedRow_.data(), box_.width, row.weight);
   return mixedRow_.data();
 }
 
-const std::uint32_t* SharpScaler::Scaled(const std::uint8_t* frame,
-                                         const std::array<std::uint32_t, 256>& colours,
-                                         int source) {
+const std::uint32_t* SharpScaler::Scaled(const Source& source, int sourceRow) {
   for (const ScaledRow& row : scaled_) {
-    if (row.source == source) return row.pixels.data();
+    if (row.source == sourceRow) return row.pixels.data();
   }
   // Rows are asked for going down: the one further up is done with.
   ScaledRow& row = scaled_[0].source < scaled_[1].source ? scaled_[0] : scaled_[1];
-  row.source = source;
-  const std::uint8_t* src = frame + source * SourceWidth;
+  row.source = sourceRow;
+  const std::uint32_t* line = sourceColours_.data();
+  if (source.pixels != nullptr) {
+    line = source.pixels + sourceRow * SourceWidth;
+  } else {
+    const std::uint8_t* src = source.indices + sourceRow * SourceWidth;
+    for (int s = 0; s < SourceWidth; ++s) sourceColours_[s] = (*source.colours)[src[s]];
+  }
   std::uint32_t* out = row.pixels.data();
   // Each source pixel fills its run, RunStep pixels at a time: what a run's last step spills
   // over is written again by the runs and mixed columns after it, or lies past the box.
   for (int s = 0; s < SourceWidth; ++s) {
-    const std::uint32_t colour = colours[src[s]];
-    sourceColours_[s] = colour;
-    for (int x = runs_[s].begin; x < runs_[s].end; x += RunStep) {
-      std::fill_n(out + x, RunStep, colour);
-    }
+    for (int x = runs_[s].begin; x < runs_[s].end; x += RunStep)
+      std::fill_n(out + x, RunStep, line[s]);
   }
-  const std::uint32_t* line = sourceColours_.data();
   const Tap* taps = columns_.data();
   for (const int x : mixedColumns_) {
     out[x] = Mix(line[taps[x].first], line[taps[x].first + 1], taps[x].weight);

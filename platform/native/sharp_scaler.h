@@ -29,6 +29,9 @@ class SharpScaler {
   using RowSink = std::function<void(int y, const std::uint32_t* pixels)>;
   void DrawRows(const std::uint8_t* frame, const std::array<std::uint32_t, 256>& colours, int width,
                 int height, const RowSink& row);
+  // The same for a frame of 320x200 32-bit pixels, a colour each.
+  void Draw(const std::uint32_t* frame, std::uint32_t* out, int pitch, int width, int height);
+  void DrawRows(const std::uint32_t* frame, int width, int height, const RowSink& row);
   // After drawing: whether row y of the target is a copy of the row above it.
   bool RepeatsRowAbove(int y) const;
 
@@ -40,6 +43,14 @@ class SharpScaler {
   struct Run {
     int begin = 0, end = 0;
   };
+  // Indices and their colours, or colours.
+  struct Source {
+    const std::uint8_t* indices = nullptr;
+    const std::array<std::uint32_t, 256>* colours = nullptr;
+    const std::uint32_t* pixels = nullptr;
+  };
+  void DrawFrom(const Source& source, std::uint32_t* out, int pitch, int width, int height);
+  void RowsFrom(const Source& source, int width, int height, const RowSink& row);
   static constexpr int RunStep = 8;
   struct ScaledRow {
     int source = -1;
@@ -47,10 +58,8 @@ class SharpScaler {
   };
   void Plan(const Box& box);
   static std::vector<Tap> Taps(int sourceLength, int length);
-  const std::uint32_t* BoxRow(const std::uint8_t* frame,
-                              const std::array<std::uint32_t, 256>& colours, Tap row);
-  const std::uint32_t* Scaled(const std::uint8_t* frame,
-                              const std::array<std::uint32_t, 256>& colours, int source);
+  const std::uint32_t* BoxRow(const Source& source, Tap row);
+  const std::uint32_t* Scaled(const Source& source, int row);
 
   Box box_{};
   std::vector<Tap> columns_, rows_;

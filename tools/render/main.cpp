@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "tools/render/flash_report.h"
 #include "tools/render/options.h"
 #include "tools/render/progress.h"
 #include "tools/render/render_pass.h"
@@ -148,6 +149,7 @@ int Render(const Options& options) {
   const bool spanEnds = options.span.to != ShowSpan{}.to;
   PassPlan plan{.progressEnd = spanEnds ? options.span.to : 0,
                 .timeline = options.timeline,
+                .flashReport = options.flashReport,
                 .pictures = !options.pngDirectory.empty() || !options.framesDirectory.empty(),
                 .soundtrackPath = outputs.wav.Writing(),
                 .musicRowsPath = outputs.musicRows.Writing(),
@@ -185,6 +187,20 @@ int Render(const Options& options) {
   return code;
 }
 
+// A video's flashes, by the same counter as the show's.
+int ReportVideo(const Options& options) {
+  FlashReport report({});
+  std::int64_t frame = 0;
+  const std::string error = ReadVideoFrames(
+      options.flashReportOf, [&](const std::uint8_t* rgb) { report.Sample(rgb, frame++); });
+  if (!error.empty()) {
+    std::cerr << "demo-render: " << error << "\n";
+    return 1;
+  }
+  report.Print(std::cout, [](Ticks, Ticks) { return std::string("-"); });
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,6 +208,7 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);  // a program that stops reading is reported, not fatal
   CatchStopSignals();
   try {
+    if (!options.flashReportOf.empty()) return ReportVideo(options);
     return Render(options);
   } catch (const std::exception& e) {
     std::cerr << "demo-render: " << e.what() << "\n";

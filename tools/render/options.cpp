@@ -32,6 +32,12 @@ constexpr const char* Usage =
     "  --scale 4:3         pictures at --size, as a viewer sees them, instead of 320x200\n"
     "  --from S, --to S    the outputs cover this part of the show (it still runs from 0)\n"
     "  --esc-at SECONDS    press Esc at that time of the show\n"
+    "  --gentle            the gentle mode in every output: no part of the screen flashes\n"
+    "                      more than three times a second (the rest of the picture exact)\n"
+    "  --flash-report      where the picture flashes more than three times a second: one\n"
+    "                      line per stretch (scene, from, to, worst flashes a second,\n"
+    "                      general or red), then the total\n"
+    "  --flash-report-of VIDEO  the same for any video ffmpeg reads, instead of the show\n"
     "  --max-seconds S     stop a show that has not ended by then (default 1200)\n";
 
 [[noreturn]] void BadUsage(const std::string& why) {
@@ -161,6 +167,12 @@ Options ParseOptions(int argc, char** argv) {
       o.fps = Fps(value());
     } else if (arg == "--preset") {
       o.encoding.preset = Preset(value());
+    } else if (arg == "--gentle") {
+      o.gentle = true;
+    } else if (arg == "--flash-report") {
+      o.flashReport = true;
+    } else if (arg == "--flash-report-of") {
+      o.flashReportOf = value();
     } else if (arg == "--crf") {
       o.encoding.crf = Crf(value());
     } else {

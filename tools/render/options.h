@@ -39,6 +39,10 @@ struct Options {
   std::string videoPath;
   std::string subtitlesPath;
   VideoEncoding encoding;
+  // The gentle mode's picture in every output, and where the picture flashes too often.
+  bool gentle = false;
+  bool flashReport = false;
+  std::string flashReportOf;  // a video to report on instead of the show
 
   bool Video() const { return !videoPath.empty(); }
   bool Audio() const { return !wavPath.empty() || Video(); }

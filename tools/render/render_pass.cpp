@@ -8,6 +8,8 @@
 #include "platform/program_exit.h"
 #include "platform/row_table_song.h"
 #include "show/show.h"
+#include "tools/render/flash_report.h"
+#include "tools/render/gentle_screen.h"
 #include "tools/render/music_rows.h"
 #include "tools/render/progress.h"
 #include "tools/render/screenshots.h"
@@ -31,10 +33,14 @@ struct Writers {
   std::optional<CaptionCues> captions;
   std::optional<std::uint64_t> captionsSeen;  // the version of the display last told
   std::string captionsError;
+  std::optional<FlashReport> flashes;
+  std::optional<GentleScreen> gentle;
   DisplayWatch watch;
 
   Writers(const Options& o, const PassPlan& plan, VirtualPlatform& machine) {
-    if (plan.timeline || plan.scenes) timeline.emplace(machine);
+    if (plan.timeline || plan.scenes || plan.flashReport) timeline.emplace(machine);
+    if (plan.flashReport) flashes.emplace(o.span);
+    if (o.gentle) gentle.emplace();
     if (plan.pictures && o.scaled) scaledPictures.emplace(o.size);
     ScaledScreen* scaled = scaledPictures ? &*scaledPictures : nullptr;
     if (plan.pictures && !o.pngDirectory.empty()) {
@@ -54,22 +60,34 @@ struct Writers {
 
   void Shown(const Options& o, const VirtualPlatform& machine, const PassPlan& plan, Ticks from,
              Ticks to) {
-    if (screenshots || frames || grid || encoder || captions) {
+    if (screenshots || frames || grid || encoder || captions || flashes) {
       const ShownScreen shown = watch.Look(machine);
+      // The captions read the show's own picture, not the filtered one.
       if (captions && shown.version != std::exchange(captionsSeen, shown.version)) {
         captions->Shown(ShownCaption(shown.dac), from);
       }
-      if (screenshots) screenshots->Shown(shown, from, to);
-      if (frames) frames->Shown(shown, from, to);
-      if (grid)
-        grid->Shown(shown, to, [&](std::int64_t, bool changed) { plan.framePlan->Add(changed); });
-      if (encoder) encoder->Shown(shown, to);
+      if (gentle) {
+        gentle->Shown(shown, from, to, [&](const ShownScreen& filtered, Ticks a, Ticks b) {
+          Picture(plan, filtered, a, b);
+        });
+      } else {
+        Picture(plan, shown, from, to);
+      }
     }
     if (soundtrack) soundtrack->Reached(to);
     if (plan.progress && plan.progressEnd > o.span.from) {
       plan.progress->Reached(static_cast<double>(to - o.span.from) /
                              static_cast<double>(plan.progressEnd - o.span.from));
     }
+  }
+
+  void Picture(const PassPlan& plan, const ShownScreen& shown, Ticks from, Ticks to) {
+    if (screenshots) screenshots->Shown(shown, from, to);
+    if (frames) frames->Shown(shown, from, to);
+    if (grid)
+      grid->Shown(shown, to, [&](std::int64_t, bool changed) { plan.framePlan->Add(changed); });
+    if (encoder) encoder->Shown(shown, to);
+    if (flashes) flashes->Shown(shown, from, to);
   }
 
   // The place of the song heard at this tick.
@@ -165,5 +183,9 @@ PassResult RunPass(const Options& options, const PassPlan& plan) {
   if (plan.framePlan) plan.framePlan->rows = writers.musicRows->Changes();
   if (plan.scenes) *plan.scenes = writers.timeline->InSpan(options.span);
   if (plan.timeline) writers.timeline->Print(options.span);
+  if (plan.flashReport) {
+    writers.flashes->Print(
+        std::cout, [&](Ticks from, Ticks to) { return writers.timeline->ScenesBetween(from, to); });
+  }
   return result;
 }

@@ -195,20 +195,48 @@ Colours DacColours(const std::uint8_t* dac) {
   return colours;
 }
 
+void ScreenRgb(const ShownScreen& shown, std::uint8_t* rgb) {
+  if (shown.rgb != nullptr) {
+    std::memcpy(rgb, shown.rgb, ScreenBytes * 3);
+    return;
+  }
+  const Colours colours = DacColours(shown.dac);
+  for (std::size_t i = 0; i < ScreenBytes; ++i)
+    std::memcpy(rgb + 3 * i, colours[shown.screen[i]].data(), 3);
+}
+
 ScaledScreen::ScaledScreen(FrameSize size)
     : size_(size), packed_(static_cast<std::size_t>(size.width) * size.height) {}
 
-void ScaledScreen::Draw(const ShownScreen& shown, const std::array<std::uint32_t, 256>& packed) {
-  scaler_.Draw(shown.screen, packed, packed_.data(), size_.width, size_.width, size_.height);
+template <class Colour>
+void ScaledScreen::DrawRows(const ShownScreen& shown, Colour&& colour,
+                            const SharpScaler::RowSink& row) {
+  if (shown.rgb == nullptr) {
+    const Colours colours = DacColours(shown.dac);
+    std::array<std::uint32_t, 256> packed;
+    for (int e = 0; e < 256; ++e) packed[e] = colour(colours[e].data());
+    scaler_.DrawRows(shown.screen, packed, size_.width, size_.height, row);
+    return;
+  }
+  pixels_.resize(ScreenBytes);
+  for (std::size_t i = 0; i < ScreenBytes; ++i) pixels_[i] = colour(shown.rgb + 3 * i);
+  scaler_.DrawRows(pixels_.data(), size_.width, size_.height, row);
+}
+
+template <class Colour>
+void ScaledScreen::Draw(const ShownScreen& shown, Colour&& colour) {
+  std::fill(packed_.begin(), packed_.end(), 0u);
+  const Box box = Letterbox(size_.width, size_.height);
+  DrawRows(shown, colour, [&](int y, const std::uint32_t* pixels) {
+    std::memcpy(packed_.data() + static_cast<std::ptrdiff_t>(y) * size_.width + box.x, pixels,
+                static_cast<std::size_t>(box.width) * sizeof(std::uint32_t));
+  });
 }
 
 const std::vector<std::uint8_t>& ScaledScreen::Rgb(const ShownScreen& shown) {
   if (rgbVersion_ == shown.version) return rgb_;
   rgbVersion_ = shown.version;
-  const Colours colours = DacColours(shown.dac);
-  std::array<std::uint32_t, 256> packed;
-  for (int e = 0; e < 256; ++e) packed[e] = Pack(colours[e][0], colours[e][1], colours[e][2]);
-  Draw(shown, packed);
+  Draw(shown, [](const std::uint8_t* c) { return Pack(c[0], c[1], c[2]); });
   rgb_.resize(packed_.size() * 3);
   const std::uint32_t* pixels = packed_.data();
   for (std::size_t i = 0; i < packed_.size(); ++i) {
@@ -218,20 +246,19 @@ const std::vector<std::uint8_t>& ScaledScreen::Rgb(const ShownScreen& shown) {
 }
 
 void ScaledScreen::Yuv420(const ShownScreen& shown, std::vector<std::uint8_t>& yuv, LumaFit fit) {
-  const Colours colours = DacColours(shown.dac);
-  std::array<std::uint32_t, 256> packed;
-  for (int e = 0; e < 256; ++e) {
-    const auto v = VideoColour(colours[e]);
-    packed[e] = Pack(v[0], v[1], v[2]);
-  }
   yuv.resize(static_cast<std::size_t>(size_.width) * size_.height * 3 / 2);
   const Box box = Letterbox(size_.width, size_.height);
   Yuv420Rows rows(yuv.data(), size_, box, fit, rowRoom_);
   for (int y = 0; y < box.y; ++y) rows.Bar(y);
-  scaler_.DrawRows(shown.screen, packed, size_.width, size_.height,
-                   [&](int y, const std::uint32_t* pixels) {
-                     rows.Picture(y, pixels, scaler_.RepeatsRowAbove(y));
-                   });
+  DrawRows(
+      shown,
+      [](const std::uint8_t* c) {
+        const auto v = VideoColour({c[0], c[1], c[2]});
+        return Pack(v[0], v[1], v[2]);
+      },
+      [&](int y, const std::uint32_t* pixels) {
+        rows.Picture(y, pixels, scaler_.RepeatsRowAbove(y));
+      });
   for (int y = box.y + box.height; y < size_.height; ++y) rows.Bar(y);
   rows.Finish(size_.height);
 }
@@ -242,6 +269,11 @@ std::string WriteScreenPng(const std::string& path, const ShownScreen& shown,
     return png_io::WriteRgb(path, {.width = scaled->Size().width,
                                    .height = scaled->Size().height,
                                    .pixels = scaled->Rgb(shown)});
+  }
+  if (shown.rgb != nullptr) {
+    return png_io::WriteRgb(path, {.width = ScreenWidth,
+                                   .height = ScreenHeight,
+                                   .pixels = {shown.rgb, shown.rgb + ScreenBytes * 3}});
   }
   const Colours colours = DacColours(shown.dac);
   return png_io::WriteIndexed(path, {.width = ScreenWidth,

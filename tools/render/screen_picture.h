@@ -22,7 +22,12 @@ struct ShownScreen {
   const std::uint8_t* screen = nullptr;  // ScreenWidth * ScreenHeight indices
   const std::uint8_t* dac = nullptr;     // 256 x red, green, blue levels
   std::uint64_t version = 0;
+  // Or, when the picture is filtered, its red, green and blue bytes instead of the two.
+  const std::uint8_t* rgb = nullptr;
 };
+
+// The picture's red, green and blue bytes, ScreenWidth * ScreenHeight * 3.
+void ScreenRgb(const ShownScreen& shown, std::uint8_t* rgb);
 
 // Compares what is on display with what was before; one comparison serves every writer.
 class DisplayWatch {
@@ -54,14 +59,19 @@ class ScaledScreen {
   void Yuv420(const ShownScreen& shown, std::vector<std::uint8_t>& yuv, LumaFit fit);
 
  private:
-  // The scaler mixes each 8-bit channel of a packed pixel alike, whatever the channels mean.
-  void Draw(const ShownScreen& shown, const std::array<std::uint32_t, 256>& packed);
+  // The scaler mixes each 8-bit channel of a packed pixel alike, whatever the channels mean:
+  // `colour` gives a palette entry's or a filtered pixel's packed form.
+  template <class Colour>
+  void Draw(const ShownScreen& shown, Colour&& colour);
+  template <class Colour>
+  void DrawRows(const ShownScreen& shown, Colour&& colour, const SharpScaler::RowSink& row);
 
   FrameSize size_;
   SharpScaler scaler_;
   std::vector<std::uint32_t> packed_;
   std::vector<std::uint8_t> rgb_;
   std::vector<std::uint32_t> rowRoom_;
+  std::vector<std::uint32_t> pixels_;  // a filtered picture's, packed
   std::optional<std::uint64_t> rgbVersion_;
 };
 

@@ -42,3 +42,12 @@ void Timeline::Print(ShowSpan span) const {
         s.endStamp.order, s.endStamp.row);
   }
 }
+
+std::string Timeline::ScenesBetween(Ticks from, Ticks to) const {
+  std::string names;
+  for (const TimelineScene& s : InSpan({from, to + 1})) {
+    if (s.ended && s.start == s.end) continue;  // a scene that showed nothing
+    names += (names.empty() ? "" : "+") + s.name;
+  }
+  return names.empty() ? "-" : names;
+}

@@ -26,6 +26,8 @@ class Timeline {
   std::vector<TimelineScene> InSpan(ShowSpan span) const;
   // One JSON line per scene that overlaps the span.
   void Print(ShowSpan span) const;
+  // The names of the scenes on from `from` to `to`, joined by "+".
+  std::string ScenesBetween(Ticks from, Ticks to) const;
 
  private:
   std::vector<TimelineScene> scenes_;

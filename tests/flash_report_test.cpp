@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_machine.h"
+
+namespace {
+
+struct Outcome {
+  int code;
+  std::string out;
+};
+
+// A line of the report: a stretch over the limit.
+struct Stretch {
+  std::string scene;
+  double from, to, worst;
+  std::string kind;
+};
+
+std::vector<Stretch> Stretches(const std::string& report) {
+  std::vector<Stretch> stretches;
+  std::istringstream lines(report);
+  for (std::string line; std::getline(lines, line);) {
+    char scene[128], kind[16];
+    Stretch s;
+    if (std::sscanf(line.c_str(), "%127s %lf s to %lf s: %lf flashes a second at worst (%15[a-z])",
+                    scene, &s.from, &s.to, &s.worst, kind) == 5) {
+      s.scene = scene;
+      s.kind = kind;
+      stretches.push_back(s);
+    }
+  }
+  return stretches;
+}
+
+bool Gentle(const std::string& report) {
+  return report.find("flash report: nothing over the limit") != std::string::npos &&
+         Stretches(report).empty();
+}
+
+class FlashReportTest : public TestMachine {
+ protected:
+  Outcome Run(const std::string& arguments) const {
+    const std::filesystem::path out = dataDirectory() / "report.txt";
+    const std::string command = "cd " + dataDirectory().string() + " && " + DEMO_RENDER_PROGRAM +
+                                " --data " + SHOW_DATA_DIR + " " + arguments + " > " +
+                                out.string() + " 2> /dev/null";
+    const int status = std::system(command.c_str());
+    std::ifstream in(out);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}};
+  }
+};
+
+TEST_F(FlashReportTest, TheShowFlashesTooOftenInItsScenesAndNotWhenGentle) {
+  const Outcome normal = Run("--flash-report");
+  ASSERT_EQ(normal.code, 0);
+  const std::vector<Stretch> stretches = Stretches(normal.out);
+  for (const char* scene : {"PlayWordMontage", "PlayRotozoomer", "PlayPictureAnimation"}) {
+    const bool found = std::any_of(stretches.begin(), stretches.end(), [&](const Stretch& s) {
+      return s.scene.find(scene) != std::string::npos && s.worst > 3 && s.to > s.from;
+    });
+    EXPECT_TRUE(found) << scene << "\n" << normal.out;
+  }
+  for (const Stretch& s : stretches) {
+    EXPECT_EQ(s.scene.find("PlayOpeningTitles"), std::string::npos) << normal.out;
+    EXPECT_EQ(s.scene.find("PlayClosingTexts"), std::string::npos) << normal.out;
+  }
+  const Outcome gentle = Run("--flash-report --gentle");
+  ASSERT_EQ(gentle.code, 0);
+  EXPECT_TRUE(Gentle(gentle.out)) << gentle.out;
+}
+
+// The same counter reads any video: our export read back through ffmpeg is reported as the
+// show was, and the gentle export has nothing over the limit.
+TEST_F(FlashReportTest, AVideoReadBackIsReportedAsItsFrames) {
+  if (std::system("ffmpeg -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg";
+  const std::string span = " --size 640x480 --from 40 --to 52";
+  const Outcome shown = Run("--flash-report --video normal.mp4" + span);
+  ASSERT_EQ(shown.code, 0);
+  const Outcome read = Run("--flash-report-of normal.mp4");
+  ASSERT_EQ(read.code, 0);
+  const std::vector<Stretch> frames = Stretches(shown.out), video = Stretches(read.out);
+  ASSERT_FALSE(frames.empty()) << shown.out;
+  ASSERT_EQ(frames.size(), video.size()) << shown.out << read.out;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    // The video's clock starts at the span's start; a lossy picture may shift a transition
+    // by a frame or two, and a second's count by one.
+    EXPECT_NEAR(video[i].from + 40, frames[i].from, 3.0 / 70) << read.out;
+    EXPECT_NEAR(video[i].to + 40, frames[i].to, 3.0 / 70) << read.out;
+    EXPECT_NEAR(video[i].worst, frames[i].worst, 0.5) << read.out;
+    EXPECT_EQ(video[i].kind, frames[i].kind);
+  }
+  ASSERT_EQ(Run("--gentle --video gentle.mp4" + span).code, 0);
+  const Outcome gentle = Run("--flash-report-of gentle.mp4");
+  ASSERT_EQ(gentle.code, 0);
+  EXPECT_TRUE(Gentle(gentle.out)) << gentle.out;
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The gentle mode in a real window under Xvfb: seconds of the rotozoomer captured from the
+# window as it is shown, at the display's 70 frames a second, then counted by the same
+# flash counter as the exports: the picture moves, and nothing flashes over the limit.
+# usage: gentle_window_test.sh DEMO DEMO_RENDER DATA_DIR
+set -euo pipefail
+source "$(dirname "$0")/live_helpers.sh"
+in_xvfb "$@"
+demo=$(realpath "$1")
+render=$(realpath "$2")
+cd "$3"
+work=$(mktemp -d)
+pid=""
+# A job started in the background of a script does not hear SIGINT: it is ended.
+trap '[ -z "$pid" ] || kill $pid 2>/dev/null; rm -rf "$work"' EXIT
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$demo" --window --gentle --at 40.5 > "$work/out.txt" 2>&1 & pid=$!
+for _ in $(seq 200); do [ -n "$(show_window)" ] && break; sleep 0.1; done
+w=$(show_window)
+[ -n "$w" ] || fail "no window"
+
+# The show catches up with its moment unseen, the window black until it goes on live.
+until=$((SECONDS + 60))
+while [ $SECONDS -lt $until ]; do
+  mean=$(import -window "$w" png:- 2>/dev/null | convert - -format '%[fx:mean > 0.02]' info:) || true
+  [ "$mean" = 1 ] && break
+done
+[ "$mean" = 1 ] || fail "the window stayed black"
+
+ffmpeg -nostdin -v error -f x11grab -framerate 70 -draw_mouse 0 -window_id "$w" -t 5 -i "$DISPLAY" \
+  -vf scale=320:200:flags=area -c:v ffv1 "$work/capture.mkv" || fail "no capture of the window"
+kill $pid 2>/dev/null || true
+wait $pid || true
+pid=""
+
+report=$("$render" --flash-report-of "$work/capture.mkv") || fail "no report: $report"
+echo "$report"
+case "$report" in
+  *"flash report: nothing over the limit, at worst 0.0 "*) fail "the capture did not move" ;;
+  "flash report: nothing over the limit"*) echo "ok: nothing over the limit in the window" ;;
+  *) fail "flashes over the limit in the window" ;;
+esac
