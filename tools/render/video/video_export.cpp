@@ -41,12 +41,13 @@ std::vector<std::string> MuxerArguments(const VideoJob& job) {
                                         // the soundtrack, written before
                                         "-f", "wav", "-i", "file:" + job.wavPath,
                                         // the title and the chapters
-                                        "-f", "ffmetadata", "-i", "file:" + MetadataPath(job),
-                                        "-map_metadata", "2", "-map_chapters", "2"};
+                                        "-f", "ffmetadata", "-i", "file:" + MetadataPath(job)};
   if (!job.subtitlesPath.empty()) {
     arguments.insert(arguments.end(), {"-i", "file:" + job.subtitlesPath});
   }
-  arguments.insert(arguments.end(), {"-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy",
+  // Output options from here: after every input.
+  arguments.insert(arguments.end(), {"-map_metadata", "2", "-map_chapters", "2", "-map", "0:v:0",
+                                     "-map", "1:a:0", "-c:v", "copy",
                                      // AAC at 192 kbit/s by the encoder's fast coder: its default
                                      // one would take a tenth of the whole export's work
                                      "-c:a", "aac", "-aac_coder", "fast", "-b:a", "192k",
