@@ -207,6 +207,14 @@ void Counter::Sample(const std::uint8_t* rgb, std::int64_t frame) {
   std::memcpy(last_.data(), rgb, last_.size());
 }
 
+void Counter::Start(const std::uint8_t* rgb) {
+  for (int p = 0; p < Pixels; ++p) {
+    const auto values = Values(rgb + 3 * p);
+    for (int k = 0; k < Kinds; ++k) tracks_[p][k] = {values[k], values[k], -1};
+  }
+  std::memcpy(last_.data(), rgb, last_.size());
+}
+
 void Counter::Record(const Transition& t, std::int64_t frame) {
   Region& region = regions_[t.region][t.kind];
   region.direction = static_cast<std::int8_t>(t.direction);

@@ -82,6 +82,8 @@ class Counter {
                                       std::int64_t frame) const;
   // Takes `rgb` as the picture of `frame`.
   void Sample(const std::uint8_t* rgb, std::int64_t frame);
+  // Takes `rgb` as the picture shown before the first sample, instead of black.
+  void Start(const std::uint8_t* rgb);
   // The runs over the limit so far, in order of their start, each kind apart.
   std::vector<OverRun> Runs() const;
   // The most transitions of any region in a one-second window so far.

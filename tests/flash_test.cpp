@@ -84,6 +84,19 @@ TEST(FlashCounterTest, HeldPicturesNeedNoSamples) {
   EXPECT_EQ(every.Runs()[0].last, changes.Runs()[0].last);
 }
 
+// A part of a show, or a video, is counted from its first picture; a show from black.
+TEST(FlashCounterTest, CountsFromBlackOrFromTheFirstPicture) {
+  const std::vector<std::uint8_t> white(flash::Pixels * 3, 255);
+  flash::Counter fromBlack, fromFirst;
+  fromFirst.Start(white.data());
+  for (std::int64_t f = 0; f < Frames; ++f) {
+    fromBlack.Sample(white.data(), f);
+    fromFirst.Sample(white.data(), f);
+  }
+  EXPECT_EQ(fromBlack.WorstTransitions(), 1);
+  EXPECT_EQ(fromFirst.WorstTransitions(), 0);
+}
+
 TEST(GentleFilterTest, LeavesNothingOverAndTheRestExact) {
   for (const Sequence& s : Sequences) {
     GentleFilter filter;

@@ -28,6 +28,7 @@ class FlashReport {
   flash::Counter counter_;
   ShowSpan span_;
   std::optional<std::uint64_t> sampled_;  // the version last sampled
+  bool started_ = false;
   std::vector<std::uint8_t> rgb_ = std::vector<std::uint8_t>(flash::Pixels * 3);
 };
 
