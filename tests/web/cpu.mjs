@@ -50,10 +50,11 @@ export const GroupNames = {
   other: 'other processes',
 };
 
-// CPU seconds of the browser's threads so far, by group: Chromium's by what its threads do,
-// another engine's by process (named as the engine names them: its page's, its X server...).
+// CPU seconds of each of the browser's threads so far, with its group: Chromium's by what its
+// threads do, another engine's by process (named as the engine names them: its page's, its X
+// server...).
 export function browserCpu() {
-  const groups = {};
+  const threads = new Map();
   for (const pid of descendants()) {
     try {
       const command = fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1');
@@ -65,16 +66,23 @@ export function browserCpu() {
         const {name, fields} = stat(`/proc/${pid}/task/${tid}/stat`);
         const group = chromium ? Groups.find(([, belongs]) => belongs(kind, tid === pid, name))[0]
                                : processName;
-        groups[group] = (groups[group] ?? 0) + seconds(fields);
+        threads.set(`${pid}/${tid}`, {group, seconds: seconds(fields)});
       }
     } catch { /* a process or thread that has gone */ }
   }
-  return groups;
+  return threads;
 }
 
 export const sum = (groups) => Object.values(groups).reduce((a, b) => a + b, 0);
-export const since = (after, before) =>
-  Object.fromEntries(Object.keys(after).map((k) => [k, after[k] - (before[k] ?? 0)]));
+// The CPU seconds by group from one look to a later one, of the threads alive at the later
+// (one that ended between them is gone with its time).
+export function since(after, before) {
+  const groups = {};
+  for (const [thread, {group, seconds}] of after) {
+    groups[group] = (groups[group] ?? 0) + seconds - (before.get(thread)?.seconds ?? 0);
+  }
+  return groups;
+}
 
 const processCpu = (pid) => seconds(stat(`/proc/${pid}/stat`).fields);
 const waitExit = (child) => new Promise((resolve) => {
