@@ -16,20 +16,25 @@
 namespace {
 
 // In the child: its message goes straight to the file, past any buffer the parent filled.
-void Say(const std::string& message) {
-  (void)!write(STDERR_FILENO, message.data(), message.size());
+void SayFailed(const std::string& role, const char* what) noexcept {
+  try {
+    const std::string message = "demo-render: " + role + " (pid " + std::to_string(getpid()) +
+                                ") failed" + (what ? std::string(": ") + what : "") + "\n";
+    (void)!write(STDERR_FILENO, message.data(), message.size());
+  } catch (...) {
+    // no memory even for the message: the exit code tells it
+  }
 }
 
 // Whatever the body throws ends here: unwinding further would run the parent's destructors
 // in this copy of its stack.
 [[noreturn]] void Run(const std::string& role, const std::function<int()>& body) {
-  const std::string who = "demo-render: " + role + " (pid " + std::to_string(getpid()) + ")";
   try {
     _exit(body());
   } catch (const std::exception& e) {
-    Say(who + " failed: " + e.what() + "\n");
+    SayFailed(role, e.what());
   } catch (...) {
-    Say(who + " failed\n");
+    SayFailed(role, nullptr);
   }
   _exit(ThrewExitCode);
 }
