@@ -184,7 +184,11 @@ std::vector<Transition> Counter::Transitions(const std::vector<PixelChange>& cha
 }
 
 void Counter::Sample(const std::uint8_t* rgb, std::int64_t frame) {
-  const std::vector<PixelChange> changes = Changes(rgb);
+  Sample(rgb, Changes(rgb), frame);
+}
+
+void Counter::Sample(const std::uint8_t* rgb, const std::vector<PixelChange>& changes,
+                     std::int64_t frame) {
   const Concert concert = ConcertWith(changes, frame);
   for (const Transition& t : RegionTransitions(concert, frame)) Record(t, frame);
   counts_ = concert.counts;

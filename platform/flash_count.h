@@ -80,8 +80,9 @@ class Counter {
   // The regions' transitions those changes make at `frame` (later than the last sample).
   std::vector<Transition> Transitions(const std::vector<PixelChange>& changes,
                                       std::int64_t frame) const;
-  // Takes `rgb` as the picture of `frame`.
+  // Takes `rgb` as the picture of `frame`; with its changes, when they are known.
   void Sample(const std::uint8_t* rgb, std::int64_t frame);
+  void Sample(const std::uint8_t* rgb, const std::vector<PixelChange>& changes, std::int64_t frame);
   // Takes `rgb` as the picture shown before the first sample, instead of black.
   void Start(const std::uint8_t* rgb);
   // The runs over the limit so far, in order of their start, each kind apart.

@@ -36,7 +36,6 @@ const std::uint8_t* GentleFilter::Filter(const std::uint8_t* rgb, std::int64_t f
   // transition: the rounds end.
   for (;;) {
     const Overdone rule(rule_, out_.data(), frame), margin(margin_, out_.data(), frame);
-    if (rule.over.empty() && margin.over.empty()) break;
     bool damped = false;
     // Both counters saw the same pixels change.
     for (std::size_t i = 0; i < rule.changes.size(); ++i) {
@@ -44,10 +43,11 @@ const std::uint8_t* GentleFilter::Filter(const std::uint8_t* rgb, std::int64_t f
       Damp(rule.changes[i].pixel, rgb);
       damped = true;
     }
-    if (!damped) break;
+    if (damped) continue;
+    rule_.Sample(out_.data(), rule.changes, frame);
+    margin_.Sample(out_.data(), margin.changes, frame);
+    break;
   }
-  rule_.Sample(out_.data(), frame);
-  margin_.Sample(out_.data(), frame);
   settled_ = std::memcmp(out_.data(), rgb, out_.size()) == 0;
   return out_.data();
 }

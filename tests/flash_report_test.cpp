@@ -62,7 +62,7 @@ class FlashReportTest : public TestMachine {
   }
 };
 
-TEST_F(FlashReportTest, TheShowFlashesTooOftenInItsScenesAndNotWhenGentle) {
+TEST_F(FlashReportTest, TheShowFlashesTooOftenInItsScenes) {
   const Outcome normal = Run("--flash-report");
   ASSERT_EQ(normal.code, 0);
   const std::vector<Stretch> stretches = Stretches(normal.out);
@@ -76,6 +76,9 @@ TEST_F(FlashReportTest, TheShowFlashesTooOftenInItsScenesAndNotWhenGentle) {
     EXPECT_EQ(s.scene.find("PlayOpeningTitles"), std::string::npos) << normal.out;
     EXPECT_EQ(s.scene.find("PlayClosingTexts"), std::string::npos) << normal.out;
   }
+}
+
+TEST_F(FlashReportTest, TheGentleShowDoesNot) {
   const Outcome gentle = Run("--flash-report --gentle");
   ASSERT_EQ(gentle.code, 0);
   EXPECT_TRUE(Gentle(gentle.out)) << gentle.out;
