@@ -16,9 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/render_fixture.h"
@@ -171,6 +171,24 @@ bool Written(const std::filesystem::path& folder) {
 // How demo-render is started: as a command in the foreground, under nohup, or as a
 // script's job in the background, which ignores SIGINT.
 enum class Launch { Plain, Nohup, IgnoringInterrupt };
+// Each bar drawn on the terminal, as its share ("] 42%") and the phase named after it.
+std::vector<std::pair<int, std::string>> DrawnBars(const std::string& drawn) {
+  std::vector<std::pair<int, std::string>> bars;
+  for (std::size_t at = drawn.find(']'); at != std::string::npos; at = drawn.find(']', at + 1)) {
+    std::size_t i = drawn.find_first_not_of(' ', at + 1);
+    if (i == std::string::npos || i == at + 1) continue;
+    const std::size_t digits = drawn.find_first_not_of("0123456789", i);
+    if (digits == i || digits == std::string::npos || drawn.compare(digits, 3, "%  ") != 0) {
+      continue;
+    }
+    const std::size_t word = digits + 3;
+    const std::size_t end = drawn.find_first_not_of("abcdefghijklmnopqrstuvwxyz", word);
+    if (end == word) continue;
+    bars.emplace_back(std::stoi(drawn.substr(i, digits - i)), drawn.substr(word, end - word));
+  }
+  return bars;
+}
+
 std::vector<std::string> Command(Launch launch, const std::vector<std::string>& arguments) {
   std::vector<std::string> command;
   if (launch == Launch::Nohup) command = {"/usr/bin/nohup"};
@@ -502,13 +520,11 @@ TEST_F(RenderFailureTest, ProgressOnATerminalOnlyMovesOnAndIsFullOnlyAtTheEnd) {
     reader.join();  // the terminal reads as ended once every process has closed it
     close(terminal);
 
-    const std::regex bar(R"(\] +([0-9]+)%  ([a-z]+))");
     std::vector<int> shares;
     std::vector<std::string> phases;
-    for (auto m = std::sregex_iterator(drawn.begin(), drawn.end(), bar);
-         m != std::sregex_iterator(); ++m) {
-      shares.push_back(std::stoi((*m)[1]));
-      if (phases.empty() || phases.back() != (*m)[2]) phases.push_back((*m)[2]);
+    for (const auto& [share, phase] : DrawnBars(drawn)) {
+      shares.push_back(share);
+      if (phases.empty() || phases.back() != phase) phases.push_back(phase);
     }
     ASSERT_FALSE(shares.empty()) << drawn;
     EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end())) << drawn;
