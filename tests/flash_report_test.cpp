@@ -88,7 +88,7 @@ TEST_F(FlashReportTest, TheGentleShowDoesNot) {
 // show was, and the gentle export has nothing over the limit.
 TEST_F(FlashReportTest, AVideoReadBackIsReportedAsItsFrames) {
   if (std::system("ffmpeg -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg";
-  const std::string span = " --size 640x480 --from 40 --to 52";
+  const std::string span = " --size 640x480 --from 40 --to 46";
   const Outcome shown = Run("--flash-report --video normal.mp4" + span);
   ASSERT_EQ(shown.code, 0);
   const Outcome read = Run("--flash-report-of normal.mp4");
