@@ -20,9 +20,11 @@ bool AnsweredHelpOrVersion(int argc, char** argv, std::string_view program,
   return true;
 }
 
-std::optional<Ticks> SecondsUpTo(const std::string& text, double latest) {
+std::optional<Ticks> MomentOfShow(const std::string& text) {
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !(value >= 0 && value <= latest)) return std::nullopt;
+  if (text.empty() || *end != '\0' || !(value >= 0 && value <= LatestMomentSeconds)) {
+    return std::nullopt;
+  }
   return static_cast<Ticks>(std::llround(value * TicksPerSecond));
 }

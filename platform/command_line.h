@@ -11,5 +11,6 @@
 // VERSION", on standard output. True when one was answered: the program then ends with 0.
 bool AnsweredHelpOrVersion(int argc, char** argv, std::string_view program, std::string_view usage);
 
-// `text` as a moment of the show in seconds, from 0 to `latest`; none when it is not one.
-std::optional<Ticks> SecondsUpTo(const std::string& text, double latest);
+// `text` as a moment of the show in seconds, from 0 to LatestMomentSeconds; none when it is
+// not one.
+std::optional<Ticks> MomentOfShow(const std::string& text);

@@ -18,6 +18,9 @@ inline constexpr Ticks TicksPerMillisecond = TicksPerSecond / 1000;
 inline constexpr Ticks TicksPerRetrace = TicksPerSecond / RefreshRate;
 inline constexpr Ticks TicksPerFrameSlot = FrameSlotMilliseconds * TicksPerMillisecond;
 inline constexpr Ticks TicksPerAudioFrame = TicksPerSecond / MixRate;
+// The latest moment of the show anyone may ask for, to start at or to look at: a day, far
+// past the show's end and far within the clock's range.
+inline constexpr int LatestMomentSeconds = 86400;
 
 inline Ticks DelayEnd(Ticks now, unsigned milliseconds) {
   return now + milliseconds * TicksPerMillisecond;

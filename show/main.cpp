@@ -14,7 +14,7 @@
 #include "tools/icon/window_icon.h"
 
 namespace {
-constexpr const char* Usage =
+const std::string Usage =
     "Usage: demo [--window] [--at SECONDS] [--loop] [--gentle] | --help | --version\n"
     "A self-running music demo in 320x200 and 256 colours: twelve scenes, every change\n"
     "timed by the order position and row of an S3M music module. It fills the screen\n"
@@ -31,7 +31,9 @@ constexpr const char* Usage =
     "\n"
     "Options:\n"
     "  --window      play in a window (960x720, any size) instead of full screen\n"
-    "  --at SECONDS  start at that moment of the show (0 to 86400): the show runs from its\n"
+    "  --at SECONDS  start at that moment of the show (0 to " +
+    std::to_string(LatestMomentSeconds) +
+    "): the show runs from its\n"
     "                start unseen, then goes on with the music from exactly there\n"
     "  --loop        play the show again after its end, for ever (Esc leaves)\n"
     "  --gentle      fewer flashes: no part of the screen flashes more than three times a\n"
@@ -40,8 +42,6 @@ constexpr const char* Usage =
     "  --version     show the version and exit\n";
 constexpr const char* UsageLine =
     "usage: demo [--window] [--at SECONDS] [--loop] [--gentle] | --help | --version";
-constexpr double LatestStartSeconds =
-    86400;  // a day: far past the show's end, in the clock's range
 
 struct ShowOptions {
   bool window = false;
@@ -56,9 +56,10 @@ struct ShowOptions {
 }
 
 Ticks StartMoment(const char* text) {
-  const std::optional<Ticks> moment = SecondsUpTo(text, LatestStartSeconds);
+  const std::optional<Ticks> moment = MomentOfShow(text);
   if (!moment) {
-    UsageError("--at wants seconds from 0 to 86400, not '" + std::string(text) + "'");
+    UsageError("--at wants seconds from 0 to " + std::to_string(LatestMomentSeconds) + ", not '" +
+               std::string(text) + "'");
   }
   return *moment;
 }

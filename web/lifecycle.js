@@ -8,8 +8,6 @@ import {createKeyQueue, toggleFullscreen} from './keys.js';
 import {createScreen} from './screen.js';
 import {createSound} from './sound.js';
 
-// The latest moment the address may ask for, far past the show's end.
-const LatestStart = 3600;
 // What loads, in the words of the progress line: demo.wasm, demo.data, the soundtrack.
 const Downloads = ['the show', 'its pictures', 'the soundtrack'];
 
@@ -23,10 +21,13 @@ const soundSaid = element('sound-said');
 // How long the notice over the picture says that the show plays silent.
 const SilenceSaidFor = 8000;
 
+// The latest moment the address may ask for: the show tells it once it runs, and refuses a
+// later one itself before then.
+let latestMoment = Infinity;
 // A moment of the show in seconds from the address's text, or null.
 const moment = (text) => {
   const seconds = text === null || text.trim() === '' ? NaN : Number(text);
-  return Number.isFinite(seconds) && seconds >= 0 && seconds <= LatestStart ? seconds : null;
+  return Number.isFinite(seconds) && seconds >= 0 && seconds <= latestMoment ? seconds : null;
 };
 const hashMoment = () => moment(new URLSearchParams(location.hash.slice(1)).get('t'));
 
@@ -144,6 +145,8 @@ async function load() {
     wasmBinary: program,
     getPreloadedPackage: () => data,
     onRuntimeInitialized: () => {
+      latestMoment = Module._web_latest_moment();
+      if (startAt > latestMoment) startAt = 0;
       runtimeReady = true;
       becomeReadyWhenLoaded();
     },

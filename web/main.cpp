@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
 
 #include "platform/music_kit.h"
 #include "platform/row_table_song.h"
@@ -39,7 +40,7 @@ std::vector<MusicStamp> ReadRows() {
 
 }  // namespace
 
-// What the page's demoStatus() and demoFrame() report.
+// What the page's demoStatus() and demoFrame() report, and what it is told of the show.
 extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* web_scene() {
   return machine ? machine->Scene().c_str() : "";
@@ -59,6 +60,10 @@ EMSCRIPTEN_KEEPALIVE const unsigned char* web_screen() {
 EMSCRIPTEN_KEEPALIVE const unsigned char* web_dac() {
   return machine ? machine->Dac().data() : nullptr;
 }
+// The latest moment the page's address may ask for.
+EMSCRIPTEN_KEEPALIVE int web_latest_moment() {
+  return LatestMomentSeconds;
+}
 }
 
 int main() {
@@ -67,7 +72,14 @@ int main() {
     PageFail("demo: the soundtrack's table of rows is missing or damaged");
     return 1;
   }
-  WebStart start{.at = TicksOf(PageStartSeconds()), .still = PageStill() != 0};
+  const double at = PageStartSeconds();
+  if (at > LatestMomentSeconds) {
+    const std::string line =
+        "demo: the show has no moment past " + std::to_string(LatestMomentSeconds) + " s to show";
+    PageFail(line.c_str());
+    return 1;
+  }
+  WebStart start{.at = TicksOf(at), .still = PageStill() != 0};
   for (;;) {
     machine.reset();
     machine = std::make_unique<WebPlatform>(start, rows);

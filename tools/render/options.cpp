@@ -46,8 +46,7 @@ constexpr const char* Usage =
 }
 
 Ticks Seconds(const std::string& text) {
-  constexpr double Longest = 7 * 24 * 3600;  // far beyond any show, far below overflow
-  const std::optional<Ticks> ticks = SecondsUpTo(text, Longest);
+  const std::optional<Ticks> ticks = MomentOfShow(text);
   if (!ticks) BadUsage("not a time in seconds: " + text);
   return *ticks;
 }
