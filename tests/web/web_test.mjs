@@ -217,6 +217,14 @@ const InTheWorker = (script) => `() => {
   };
 }`;
 
+// WebKitGTK's page process crashes now and then (one visit in three) while a worker draws
+// on Mesa's software GL: in the engine's own code, its worker thread's GL allocations
+// (malloc_consolidate, or the engine's crash trap), and never in ten visits drawing on the
+// page's thread. WebKit's visits draw there but for the rows about where the picture goes.
+const OnThePage = () => {
+  delete HTMLCanvasElement.prototype.transferControlToOffscreen;
+};
+
 const Settled = () => ['ready', 'still', 'failed'].includes(window.demoStatus?.().state);
 
 // How far the sound heard may be from the show's clock, and how alike to the soundtrack.
@@ -233,10 +241,12 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
   // The page at an address, opened until it settles (the start card, a still, or a failure).
   // init: scripts run in the page before its own; missing, never: files of the site that
   // answer 404 or never answer; device: the page's size and kind (see browser.mjs); settled:
-  // what to wait for instead, run in the page.
+  // what to wait for instead, run in the page; anyDrawing: WebKit too may draw in a worker.
   async function open(address, {init, missing, never, device, browser = shared.browser,
-                                settled = Settled} = {}) {
-    const visit = shared.site.visit({scripts: [init].flat().filter(Boolean), missing, never});
+                                settled = Settled, anyDrawing = false} = {}) {
+    const engineFault = shared.engine === 'webkit' && !anyDrawing ? OnThePage : null;
+    const visit = shared.site.visit({scripts: [engineFault, init].flat().filter(Boolean),
+                                     missing, never});
     const page = await browser.newPage(device);
     await page.goto(visit.url + address);
     await page.until(settled);
@@ -663,7 +673,7 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
        painter: '2d', where: 'page', problem: /2d painter failed: a planted failure/},
     ].map(({name, init, missing, painter, where, problem, except}) => [
       `${name}: the picture is drawn another way`, async () => {
-        const {page, errors, until, close} = await startLive('#t=45', {init, missing});
+        const {page, errors, until, close} = await startLive('#t=45', {init, missing, anyDrawing: true});
         await until((place) => {
           const {screen} = window.demoStatus();
           return screen.where === place && screen.drawings > 5 && screen.shown > screen.presented - 3;
