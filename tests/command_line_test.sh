@@ -29,9 +29,9 @@ for program in "$@"; do
 done
 
 demo=$1
-usage='usage: demo \[--window\] \[--at SECONDS\] \[--loop\] \[--gentle\] | --help | --version'
+usage='usage: demo \[--window\] \[--at SECONDS\] \[--loop\] \[--gentle\] \[--subtitles\] | --help | --version'
 for args in "x" "--bogus" "-v" "data.002 data.000" "--window x" "--at" "--at -1" "--at x" \
-            "--at 5s" "--at nan" "--at inf" "--at 86401" "--loop --at"; do
+            "--at 5s" "--at nan" "--at inf" "--at 86401" "--loop --at" "--subtitles x"; do
   # shellcheck disable=SC2086 # each row is split into its arguments
   run "$demo" $args
   [ $code -eq 2 ] && [ -z "$out" ] && [ "$(wc -l < "$work/err")" -eq 1 ] &&
@@ -41,7 +41,7 @@ done
 run "$demo" --at ''
 [ $code -eq 2 ] || fail "demo --at '': exit $code, stderr '$err'"
 # Good options pass the command line: without a display the show then says so.
-for args in "--window" "--loop" "--at 0" "--at 12.5" "--window --at 190 --loop"; do
+for args in "--window" "--loop" "--at 0" "--at 12.5" "--window --at 190 --loop" "--subtitles"; do
   # shellcheck disable=SC2086 # each row is split into its arguments
   run "$demo" $args
   [ $code -eq 1 ] && grep -q "no display" <<< "$out" ||
