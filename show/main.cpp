@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "gfx/captions.h"
 #include "platform/command_line.h"
 #include "platform/native/live_platform.h"
 #include "show/show.h"
@@ -15,7 +16,7 @@
 
 namespace {
 const std::string Usage =
-    "Usage: demo [--window] [--at SECONDS] [--loop] [--gentle] | --help | --version\n"
+    "Usage: demo [--window] [--at SECONDS] [--loop] [--gentle] [--subtitles] | --help | --version\n"
     "A self-running music demo in 320x200 and 256 colours: twelve scenes, every change\n"
     "timed by the order position and row of an S3M music module. It fills the screen\n"
     "(the picture at 4:3 between black bars) and plays with sound.\n"
@@ -38,15 +39,18 @@ const std::string Usage =
     "  --loop        play the show again after its end, for ever (Esc leaves)\n"
     "  --gentle      fewer flashes: no part of the screen flashes more than three times a\n"
     "                second; only the changes that would are softened, the rest is exact\n"
+    "  --subtitles   English captions of the show's Finnish texts, under the picture (in\n"
+    "                the black bar where they fit) or over its bottom edge\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n";
 constexpr const char* UsageLine =
-    "usage: demo [--window] [--at SECONDS] [--loop] [--gentle] | --help | --version";
+    "usage: demo [--window] [--at SECONDS] [--loop] [--gentle] [--subtitles] | --help | --version";
 
 struct ShowOptions {
   bool window = false;
   bool loop = false;
   bool gentle = false;
+  bool subtitles = false;
   std::optional<Ticks> at;
 };
 
@@ -74,6 +78,8 @@ ShowOptions ParseOptions(int argc, char** argv) {
       options.loop = true;
     } else if (argument == "--gentle") {
       options.gentle = true;
+    } else if (argument == "--subtitles") {
+      options.subtitles = true;
     } else if (argument == "--at" && i + 1 < argc) {
       options.at = StartMoment(argv[++i]);
     } else if (argument == "--at") {
@@ -94,7 +100,9 @@ int main(int argc, char** argv) {
        .window = options.window,
        .startAt = options.at,
        .keepWindow = options.loop,
-       .gentle = options.gentle});
+       .gentle = options.gentle,
+
+       .caption = options.subtitles ? ShownCaption : nullptr});
   SetMachine(machine.get());
   const int code = RunShow(options.loop ? AfterTheEnd::PlayAgain : AfterTheEnd::Leave);
   SetMachine(nullptr);

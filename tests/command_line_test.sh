@@ -30,12 +30,12 @@ for program in "$@"; do
 done
 
 demo=$1
-usage='usage: demo \[--window\] \[--at SECONDS\] \[--loop\] \[--gentle\] | --help | --version'
+usage='usage: demo \[--window\] \[--at SECONDS\] \[--loop\] \[--gentle\] \[--subtitles\] | --help | --version'
 # The latest start moment as the help (and so the manual page) gives it.
 latest=$("$demo" --help | sed -n 's/.*--at SECONDS .*(0 to \([0-9]*\)).*/\1/p')
 [ -n "$latest" ] || fail "demo --help gives no latest moment for --at"
 for args in "x" "--bogus" "-v" "data.002 data.000" "--window x" "--at" "--at -1" "--at x" \
-            "--at 5s" "--at nan" "--at inf" "--at $((latest + 1))" "--loop --at"; do
+            "--at 5s" "--at nan" "--at inf" "--at $((latest + 1))" "--loop --at" "--subtitles x"; do
   # shellcheck disable=SC2086 # each row is split into its arguments
   run "$demo" $args
   [ $code -eq 2 ] && [ -z "$out" ] && [ "$(wc -l < "$work/err")" -eq 1 ] &&
@@ -45,7 +45,7 @@ done
 run "$demo" --at ''
 [ $code -eq 2 ] || fail "demo --at '': exit $code, stderr '$err'"
 # Good options pass the command line: without a display the show then says so.
-for args in "--window" "--loop" "--at 0" "--at 12.5" "--window --at 190 --loop" "--at $latest"; do
+for args in "--window" "--loop" "--at 0" "--at 12.5" "--window --at 190 --loop" "--at $latest" "--subtitles"; do
   # shellcheck disable=SC2086 # each row is split into its arguments
   run "$demo" $args
   [ $code -eq 1 ] && grep -q "no display" <<< "$out" ||

@@ -17,6 +17,7 @@
 #include "platform/console_lines.h"
 #include "platform/dac_colour.h"
 #include "platform/gentle_filter.h"
+#include "platform/native/caption_overlay.h"
 #include "platform/native/catch_up_machine.h"
 #include "platform/native/module_player.h"
 #include "platform/native/quiet_stderr.h"
@@ -199,11 +200,13 @@ class LivePlatform : private CatchUpMachine, public PlatformBase {
     if (window_ == nullptr) NoDisplay();
     if (screen != 0) SDL_ShowCursor(SDL_DISABLE);
     SetIcon();
+    if (options_.caption) captions_.emplace();
     NoteTiming("window");
   }
 
   void CloseWindow() {
     if (window_ == nullptr) return;
+    captions_.reset();
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -297,6 +300,7 @@ class LivePlatform : private CatchUpMachine, public PlatformBase {
       SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
                         surface->w * 4, surface->format->format, surface->pixels, surface->pitch);
     }
+    if (captions_) captions_->Draw(surface, options_.caption(Dac().data()));
     SDL_UpdateWindowSurface(window_);
   }
 
@@ -347,6 +351,7 @@ class LivePlatform : private CatchUpMachine, public PlatformBase {
   SDL_Window* window_ = nullptr;
   SDL_Rect windowed_{};  // where the window goes when it leaves the full screen
   SharpScaler scaler_;
+  std::optional<CaptionOverlay> captions_;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,6 +21,9 @@ struct LiveOptions {
   std::optional<Ticks> startAt;  // the show caught up with this moment, live from there
   bool keepWindow = false;       // open from one show to the next, when it plays again
   bool gentle = false;           // the picture through the gentle filter (gentle_filter.h)
+  // The caption of what is shown in the colours of this DAC, nullptr for none; drawn over
+  // the scaled picture. Empty: no captions.
+  std::function<const char*(const std::uint8_t* dac)> caption;
 };
 
 // The show on the screen with real sound, on the monotonic clock.
