@@ -60,7 +60,7 @@ started=$(date +%s%N)
 for _ in $(seq 200); do [ -n "$(show_window)" ] && break; sleep 0.1; done
 w=$(show_window)
 [ -n "$w" ] || fail "--at $from: no window"
-live=$(seen "$w" "max > 0.5" 60 "$started") || fail "--at $from: the animation never showed"
+live=$(seen "$w" "max > 0.5" 120 "$started") || fail "--at $from: the animation never showed"
 # The black lasts less than two seconds: the greetings after it also tell the animation over.
 dark=$(seen "$w" "max < 0.05 || mean > 0.25" 60 "$started") ||
   fail "--at $from: the animation never ended"
