@@ -8,6 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {inEachEngine, Patience} from './browser.mjs';
 import {readRgbPng} from './png.mjs';
+import {OnThePage, Slow2D} from './drawing_scripts.mjs';
 
 const Site = process.env.DEMO_SITE;
 const Render = process.env.DEMO_RENDER;
@@ -26,19 +27,8 @@ const LeastPsnr = 38;
 // without WebGL, and one that cannot hand a canvas to a worker.
 const Drawings = {
   'as it chooses': null,
-  "on the page's own thread": () => {
-    delete HTMLCanvasElement.prototype.transferControlToOffscreen;
-  },
-  'by WebGL': () => {
-    const now = performance.now.bind(performance);
-    let late = 0;
-    performance.now = () => now() + late;
-    const put = CanvasRenderingContext2D.prototype.putImageData;
-    CanvasRenderingContext2D.prototype.putImageData = function (...rest) {
-      late += 10000;
-      return put.apply(this, rest);
-    };
-  },
+  "on the page's own thread": OnThePage,
+  'by WebGL': Slow2D,
   'on a 2D canvas': () => {
     const getContext = HTMLCanvasElement.prototype.getContext;
     HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {

@@ -7,6 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {inEachEngine, launch} from './browser.mjs';
 import {readPalettePng} from './png.mjs';
+import {OnThePage, Slow2D} from './drawing_scripts.mjs';
 
 const Site = process.env.DEMO_SITE;
 const Render = process.env.DEMO_RENDER;
@@ -170,18 +171,6 @@ const HoldSoundtrack = () => {
     return fetchFile(name, ...rest);
   };
 };
-// The 2D canvas costs more than WebGL here: each of its drawings seems to take 10 s on the
-// page's clock, where the page tries each painter.
-const Slow2D = () => {
-  const now = performance.now.bind(performance);
-  let late = 0;
-  performance.now = () => now() + late;
-  const put = CanvasRenderingContext2D.prototype.putImageData;
-  CanvasRenderingContext2D.prototype.putImageData = function (...rest) {
-    late += 10000;
-    return put.apply(this, rest);
-  };
-};
 // WebGL whose shader does not compile.
 const BrokenShader = () => {
   const parameter = WebGLRenderingContext.prototype.getShaderParameter;
@@ -217,14 +206,6 @@ const InTheWorker = (script) => `() => {
   };
 }`;
 
-// WebKitGTK's page process crashes now and then (one visit in three) while a worker draws
-// on Mesa's software GL: in the engine's own code, its worker thread's GL allocations
-// (malloc_consolidate, or the engine's crash trap), and never in ten visits drawing on the
-// page's thread. WebKit's visits draw there but for the rows about where the picture goes.
-const OnThePage = () => {
-  delete HTMLCanvasElement.prototype.transferControlToOffscreen;
-};
-
 const Settled = () => ['ready', 'still', 'failed'].includes(window.demoStatus?.().state);
 
 // How far the sound heard may be from the show's clock, and how alike to the soundtrack.
@@ -244,6 +225,10 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
   // what to wait for instead, run in the page; anyDrawing: WebKit too may draw in a worker.
   async function open(address, {init, missing, never, device, browser = shared.browser,
                                 settled = Settled, anyDrawing = false} = {}) {
+    // WebKitGTK's page process crashes now and then (a visit in three) while a worker draws
+    // on Mesa's software GL, in the engine's own code (its worker thread's GL allocations),
+    // and never did in ten visits drawing on the page's thread: WebKit's visits draw there
+    // but for the rows about where the picture goes.
     const engineFault = shared.engine === 'webkit' && !anyDrawing ? OnThePage : null;
     const visit = shared.site.visit({scripts: [engineFault, init].flat().filter(Boolean),
                                      missing, never});
