@@ -37,11 +37,8 @@ pid=""
 
 report=$("$render" --flash-report-of "$work/capture.mkv") || fail "no report: $report"
 echo "$report"
-[ "${report##*at worst 0.0 }" = "$report" ] || fail "the capture did not move"
-# The counter starts from the capture's first picture, while the window's filter judged the
-# changes after it against the pictures before: in the capture's first second a change may
-# be counted as a flash that the filter, knowing more, rightly let through. After that
-# second both know the same pictures.
-late=$(grep '^- ' <<< "$report" | grep -oE '[0-9]+\.[0-9]+ s to' | awk '$1 >= 1.0') || true
-[ -z "$late" ] || fail "flashes over the limit in the window: $late"
-echo "ok: nothing over the limit in the window after the counter's first second"
+case "$report" in
+  *"flash report: nothing over the limit, at worst 0.0 "*) fail "the capture did not move" ;;
+  "flash report: nothing over the limit"*) echo "ok: nothing over the limit in the window" ;;
+  *) fail "flashes over the limit in the window" ;;
+esac
