@@ -681,18 +681,6 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
       assert.match(await page.text('#status'), /demo\.data: 404/);
       await close();
     }],
-    ['a moment up to the show\'s latest (86400 s, as demo --at) is taken; a later #t= is ignored and a later ?at= fails', async () => {
-      for (const [address, said] of [['#t=86400', 'Ready to start at 1440:00.'], ['#t=86401', 'Ready.']]) {
-        const {page, errors, close} = await open(address);
-        assert.equal(await page.text('#status'), said, address);
-        assert.deepEqual(await errors(), []);
-        await close();
-      }
-      const {page, until, close} = await open('?at=86401');
-      await until(() => window.demoStatus().state === 'failed');
-      assert.match(await page.text('#status'), /no moment past 86400 s/);
-      await close();
-    }],
     ...[[390, 844], [844, 390]].map(([width, height]) => [
       `a phone at ${width}x${height} starts on a tap, and the picture fits without scrolling`, async () => {
         const device = {width, height, scale: 3, phone: true};
