@@ -18,7 +18,8 @@ export const clockText = (seconds) =>
 // gives to the thousandth): a link to a scene lands in it.
 const linkMoment = (seconds) => (seconds > 0 ? Math.ceil(seconds * 100 + 0.1) / 100 : 0);
 
-export function createChapters(nav, {now, state}) {
+// linkAsks: what a link to the moment asks for besides it ('&cc': captions).
+export function createChapters(nav, {now, state, linkAsks}) {
   const list = nav.querySelector('ol');
   const copy = nav.querySelector('button');
   const said = nav.querySelector('output');
@@ -43,7 +44,7 @@ export function createChapters(nav, {now, state}) {
     }, () => {});
 
   const linkToNow = () =>
-    `${location.origin}${location.pathname}${location.search}#t=${linkMoment(now())}`;
+    `${location.origin}${location.pathname}${location.search}#t=${linkMoment(now())}${linkAsks()}`;
   copy.addEventListener('click', () => {
     const link = linkToNow();
     const done = () => { said.textContent = 'Link copied.'; };

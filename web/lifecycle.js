@@ -2,6 +2,7 @@
 // ready (the start card) → catching up (to a moment asked for by #t=) → live → ended, or
 // failed at any point. The state is on the page (body's data-state, and in words), and the
 // show's machine (platform/web/web_platform.cpp) talks to the page through DemoPage.
+import {createCaptions} from './captions.js';
 import {download} from './downloads.js';
 import {clockText, createChapters} from './chapters.js';
 import {createKeyQueue, toggleFullscreen} from './keys.js';
@@ -50,9 +51,11 @@ const screen = createScreen(element('screen'), (reason) => {
 });
 const keys = createKeyQueue();
 const sound = createSound(() => showSound());
+const captions = createCaptions(element('captions'), element('captions-switch'));
 const chapters = createChapters(element('chapters'), {
   now: () => window.demoStatus().time,
   state: () => state,
+  linkAsks: () => (captions.on() ? '&cc' : ''),
 });
 
 const show = (next) => {
@@ -217,10 +220,14 @@ addEventListener('hashchange', () => {
   if (seconds !== null) jump(seconds);
 });
 // Keys start the show (Enter, Space), play it again after its end (a fresh press of a
-// key that is not Esc, F or a modifier), and are the show's keys while it is live.
+// key that is not Esc, F, C or a modifier), and are the show's keys while it is live.
 const Modifiers = ['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock'];
+// F and C are the page's own (full screen, captions) in every state.
+const PageKeys = ['KeyF', 'KeyC'];
 addEventListener('keydown', (event) => {
+  const plain = !event.repeat && !event.ctrlKey && !event.metaKey && !event.altKey;
   if (event.code === 'KeyF' && !event.repeat) toggleFullscreen();
+  if (event.code === 'KeyC' && plain) captions.toggle();
   if (state === 'live') {
     keys.press(event.code, true);
     if (event.code === 'Tab' || event.code === 'Space') event.preventDefault();
@@ -229,7 +236,7 @@ addEventListener('keydown', (event) => {
     event.preventDefault();
     begin();
   } else if (state === 'ended' && !event.repeat && event.code !== 'Escape' &&
-             event.code !== 'KeyF' && !Modifiers.includes(event.key)) {
+             !PageKeys.includes(event.code) && !Modifiers.includes(event.key)) {
     begin();
   }
 });
@@ -244,6 +251,7 @@ function forgetRun() {
   scenes = [];
   keys.clear();
   sound.stop();
+  captions.show('');
 }
 
 // The hooks for tests and for anyone curious.
@@ -259,6 +267,8 @@ window.demoStatus = () => {
     time: ready ? Module._web_time() : 0,
     ended: state === 'ended',
     console: consoleText,
+    caption: captions.caption(),
+    captions: captions.on(),
     screen: screen.drawn(),
   };
 };
@@ -303,9 +313,15 @@ window.DemoPage = {
   },
   graphics: (on) => {
     body.classList.toggle('graphics', on && state !== 'failed');
-    if (!on) screen.clear();
+    if (!on) {
+      screen.clear();
+      captions.show('');
+    }
   },
-  present: (screenAt, dac) => screen.present(Module.HEAPU8, screenAt, dac),
+  present: (screenAt, dac, caption) => {
+    screen.present(Module.HEAPU8, screenAt, dac);
+    captions.show(caption);
+  },
   scene: (name, start, position, row) => scenes.push({name, start, position, row}),
   nextKey: () => keys.next(),
   ended: (code) => {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "gfx/captions.h"
 #include "platform/music_kit.h"
 #include "platform/row_table_song.h"
 #include "platform/web/web_platform.h"
@@ -82,7 +83,7 @@ int main() {
   WebStart start{.at = TicksOf(at), .still = PageStill() != 0};
   for (;;) {
     machine.reset();
-    machine = std::make_unique<WebPlatform>(start, rows);
+    machine = std::make_unique<WebPlatform>(start, rows, ShownCaption);
     SetMachine(machine.get());
     const int code = RunShow();
     double next = PageNextStart();

@@ -20,8 +20,9 @@ EM_JS(void, PageStopSound, (), { DemoPage.stopSound(); });
 EM_JS(void, PageWrite, (const char* text, int length),
       { DemoPage.write(HEAPU8.subarray(text, text + length)); });
 EM_JS(void, PageGraphics, (int on), { DemoPage.graphics(on != 0); });
-EM_JS(void, PagePresent, (const unsigned char* screen, const unsigned char* dac),
-      { DemoPage.present(screen, dac); });
+EM_JS(void, PagePresent,
+      (const unsigned char* screen, const unsigned char* dac, const char* caption),
+      { DemoPage.present(screen, dac, UTF8ToString(caption)); });
 EM_JS(int, PageNextKey, (), { return DemoPage.nextKey(); });
 EM_JS(double, PageMilliseconds, (), { return performance.now(); });
 EM_JS(void, PageScene, (const char* name, double seconds, int position, int row),
@@ -48,7 +49,7 @@ class SoundtrackOutput : public OnDemandOutput {
 
 }  // namespace
 
-WebPlatform::WebPlatform(WebStart start, std::vector<MusicStamp> rows)
+WebPlatform::WebPlatform(WebStart start, std::vector<MusicStamp> rows, ShownCaptionOf caption)
     : PlatformBase(DataFolders{"/data"},
                    std::make_unique<MusicKit>(
                        std::make_unique<SoundtrackOutput>([this] {
@@ -59,6 +60,7 @@ WebPlatform::WebPlatform(WebStart start, std::vector<MusicStamp> rows)
                          return std::make_unique<RowTableSong>(rows);
                        })),
       start_(start),
+      caption_(std::move(caption)),
       catchUp_(start.at) {}
 
 // The music kit is closed while the clock it reads is still here.
@@ -157,7 +159,7 @@ void WebPlatform::ShowStill() {
 }
 
 void WebPlatform::Present() {
-  PagePresent(ScreenMemory(), Dac().data());
+  PagePresent(ScreenMemory(), Dac().data(), caption_(Dac().data()));
 }
 
 void WebPlatform::Breathe() {

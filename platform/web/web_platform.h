@@ -7,6 +7,8 @@
 // from there with the soundtrack from that moment; or it shows the still of that moment
 // and stops there.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,10 +22,14 @@ struct WebStart {
   bool still = false;
 };
 
+// The caption of what is shown in the colours of this DAC, nullptr for none.
+using ShownCaptionOf = std::function<const char*(const std::uint8_t* dac)>;
+
 class WebPlatform : public PlatformBase {
  public:
-  // rows: the soundtrack's table of rows, which stands for the song of data.002.
-  WebPlatform(WebStart start, std::vector<MusicStamp> rows);
+  // rows: the soundtrack's table of rows, which stands for the song of data.002; caption
+  // names the caption of each frame handed to the page, which shows it beside the picture.
+  WebPlatform(WebStart start, std::vector<MusicStamp> rows, ShownCaptionOf caption);
   ~WebPlatform() override;
 
   void WriteConsole(std::string_view text) override;
@@ -50,6 +56,7 @@ class WebPlatform : public PlatformBase {
   void LeaveIfAnotherMomentAsked();
 
   WebStart start_;
+  ShownCaptionOf caption_;
   CatchUp catchUp_;
   Ticks now_ = 0;
   Ticks reached_ = 0;  // where the last wait was to end

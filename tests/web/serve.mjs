@@ -10,7 +10,7 @@ const Types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.css': 'text/css', '.ogg': 'audio/ogg', '.m4a': 'audio/mp4', '.png': 'image/png',
   '.webmanifest': 'application/manifest+json', '.jsonl': 'application/jsonl',
-  '.data': 'application/octet-stream',
+  '.data': 'application/octet-stream', '.vtt': 'text/vtt; charset=utf-8',
 };
 
 // Run in every visit before the page's scripts: the page's uncaught errors, kept for the test.
