@@ -40,7 +40,8 @@ export function createCaptions(box, button) {
   let on = askedByLink() || remembered();
   let caption = '';
 
-  // In the bar at the picture's size or down to two thirds of it, else over the picture.
+  // In the bar at the picture's size or down to two thirds of it, close under the picture
+  // (a phone held upright has a tall bar), else over the picture's bottom edge.
   function place() {
     if (!box.firstChild) return;
     const picture = pictureBox();
@@ -52,7 +53,7 @@ export function createCaptions(box, button) {
     for (const size of [full, Math.max(SmallestSize, full * BarShrink)]) {
       box.style.fontSize = `${size}px`;
       if (box.offsetHeight <= bar) {
-        box.style.top = `${bottom + (bar - box.offsetHeight) / 2}px`;
+        box.style.top = `${bottom + Math.min((bar - box.offsetHeight) / 2, size / 2)}px`;
         return;
       }
     }
