@@ -445,13 +445,13 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
 
   // The edges a visitor meets, one row each: [name, test, engines left out and why].
   const Edges = [
-    ['after the end, held Esc (its repeats), Esc again, F and Shift leave it ended; another key plays it again', async () => {
+    ['after the end, held Esc (its repeats), Esc again, F, C and Shift leave it ended; another key plays it again', async () => {
       const {page, errors, status, until, close} = await startLive('#t=45');
       await page.keyDown('Escape');
       await until(() => window.demoStatus().ended);
       for (let i = 0; i < 3; ++i) await page.keyDown('Escape');  // the key repeats
       await page.keyUp('Escape');
-      for (const key of ['Escape', 'f', 'Shift']) await page.press(key);
+      for (const key of ['Escape', 'f', 'c', 'Shift']) await page.press(key);
       assert.deepEqual([(await status()).state, (await status()).runs], ['ended', 1]);
       await page.press('a');
       await until(() => window.demoStatus().runs === 2 && window.demoStatus().time > 0.1);
