@@ -87,12 +87,14 @@ inEachEngine(Site, 'demo-captions-test-', (shared) => {
   // The page sent to a moment (a new #t= on the open page) and watched for a while: every
   // caption read is one the cues allow then, and where the cue is sure the one it says,
   // shown line for line while captions are on. Returns the captions read inside the cue.
-  async function watchFrom(page, at, cue) {
+  async function watchFrom(page, at, cue, watched = Watched) {
     const runs = (await page.evaluate(Reading)).runs;
     await page.evaluate((hash) => { location.hash = hash; }, `#t=${at}&cc`);
     await page.until((n) => window.demoStatus().runs > n && window.demoStatus().state === 'live', runs);
     const sure = [];
-    for (let read; (read = await page.evaluate(Reading)).time < at + Watched;) {
+    const deadline = Date.now() + Patience;
+    for (let read; (read = await page.evaluate(Reading)).time < at + watched;) {
+      assert.ok(Date.now() < deadline, `the show stood still at ${read.time}`);
       assert.ok(allowedAt(read.time).has(read.caption), `at ${read.time}: "${read.caption}"`);
       assert.deepEqual(read.lines, read.caption.split('\n').filter(Boolean), `at ${read.time}`);
       if (read.time >= cue.start + Lateness && read.time <= cue.end - Frame) sure.push(read.caption);
@@ -130,7 +132,9 @@ inEachEngine(Site, 'demo-captions-test-', (shared) => {
       assert.equal((await read()).on, true, '&cc in the address turns them on');
       assert.equal((await read()).visible, true);
       assert.deepEqual(new Set(await watchFrom(page, montage.start + 0.2, montage)), new Set([montage.text]));
-      assert.deepEqual(new Set(await watchFrom(page, between.start + 0.5, between)), new Set(['']));
+      // From the cue before the pause into it: the caption goes when its text does.
+      const intoPause = await watchFrom(page, between.start - 1, between, 2 + Lateness + 0.5);
+      assert.deepEqual(new Set(intoPause), new Set(['']));
       assert.deepEqual(new Set(await watchFrom(page, credit.start + 0.2, credit)), new Set([credit.text]));
       assert.ok(credit.text.split('\n').length > 1, 'a caption of several lines, kept as lines');
 
