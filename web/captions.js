@@ -63,7 +63,6 @@ export function createCaptions(box, button) {
 
   function update() {
     button.setAttribute('aria-pressed', String(on));
-    document.body.classList.toggle('captions-on', on);
     const shown = on ? caption : '';
     if (box.dataset.caption === shown) return;
     box.dataset.caption = shown;
