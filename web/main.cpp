@@ -86,6 +86,13 @@ int main() {
     machine = std::make_unique<WebPlatform>(start, rows, ShownCaption);
     SetMachine(machine.get());
     const int code = RunShow();
+    if (start.still && code == 0) {
+      // A still's show ends only when its moment lies past the end.
+      std::ostringstream line;
+      line << "demo: no picture at " << at << " s: the show ends before it";
+      PageFail(line.str().c_str());
+      return 1;
+    }
     double next = PageNextStart();
     if (next < 0) {
       PageEnded(code);

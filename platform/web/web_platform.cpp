@@ -109,6 +109,9 @@ void WebPlatform::PumpEvents() {
 
 // Noted on the page as demo-render notes its timeline: the clock and the place heard.
 void WebPlatform::SceneStarted(const char* name) {
+  // A moment past the show's end: the show ends as it does, but not before the person asked
+  // to see it, as a show that went live would.
+  if (name == nullptr && !catchUp_.Live() && !start_.still) AwaitTheGo();
   scene_ = name != nullptr ? name : "";
   const MusicStamp heard = Music().HeardStamp();
   PageScene(scene_.c_str(), static_cast<double>(Now()) / TicksPerSecond, heard.order, heard.row);
@@ -141,14 +144,18 @@ void WebPlatform::Reach(Ticks to) {
 
 // Waits for the person's click and the soundtrack, then plays it from the clock's moment.
 void WebPlatform::GoLive() {
-  for (LeaveIfAnotherMomentAsked(); PageReady() == 0; LeaveIfAnotherMomentAsked()) {
-    emscripten_sleep(20);
-  }
+  AwaitTheGo();
   PageGoLive(static_cast<double>(now_) / TicksPerSecond);
   live_ = true;
   if (graphics_) PageGraphics(1);
   TakeChange();
   Present();
+}
+
+void WebPlatform::AwaitTheGo() {
+  for (LeaveIfAnotherMomentAsked(); PageReady() == 0; LeaveIfAnotherMomentAsked()) {
+    emscripten_sleep(20);
+  }
 }
 
 void WebPlatform::ShowStill() {

@@ -50,6 +50,7 @@ class WebPlatform : public PlatformBase {
  private:
   void Reach(Ticks to);
   void GoLive();
+  void AwaitTheGo();
   [[noreturn]] void ShowStill();
   void Present();
   void Breathe();

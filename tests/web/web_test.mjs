@@ -222,9 +222,10 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
   // The page at an address, opened until it settles (the start card, a still, or a failure).
   // init: scripts run in the page before its own; missing, never: files of the site that
   // answer 404 or never answer; device: the page's size and kind (see browser.mjs); settled:
-  // what to wait for instead, run in the page; anyDrawing: WebKit too may draw in a worker.
+  // what to wait for instead, run in the page (with argument); anyDrawing: WebKit too may
+  // draw in a worker.
   async function open(address, {init, missing, never, device, browser = shared.browser,
-                                settled = Settled, anyDrawing = false} = {}) {
+                                settled = Settled, argument, anyDrawing = false} = {}) {
     // WebKitGTK's page process crashes now and then (a visit in three) while a worker draws
     // on Mesa's software GL, in the engine's own code (its worker thread's GL allocations),
     // and never did in ten visits drawing on the page's thread: WebKit's visits draw there
@@ -234,7 +235,7 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
                                      missing, never});
     const page = await browser.newPage(device);
     await page.goto(visit.url + address);
-    await page.until(settled);
+    await page.until(settled, argument);
     return {
       page, visit, requests: visit.requests,
       errors: () => page.errors(),
@@ -681,6 +682,31 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
       assert.match(await page.text('#status'), /demo\.data: 404/);
       await close();
     }],
+    ['a moment up to the show\'s latest (86400 s, as demo --at) is taken, and past the end the show ends at the go; a later #t= is ignored, and ?at= fails past the end', async () => {
+      // The show's end reached on the way, the card waits for the person all the same.
+      const last = timeline.at(-1);
+      const {page, errors, status, until, close} = await open('#t=86400', {
+        settled: (end) => window.demoStatus?.().state === 'ready' && window.demoStatus().time >= end,
+        argument: placeStart({position: last.end_position, row: last.end_row}),
+      });
+      await frames(page);
+      assert.equal(await page.text('#status'), 'Ready to start at 1440:00.');
+      await page.press('Enter');
+      await until(() => window.demoStatus().ended);
+      assert.deepEqual([(await status()).runs, (await status()).console], [0, LoadingLine + '\n']);
+      assert.deepEqual(await errors(), []);
+      await close();
+      for (const [address, state, said] of [
+        ['#t=86401', 'ready', /^Ready\.$/],
+        ['?at=86401', 'failed', /no moment past 86400 s/],
+        ['?at=300', 'failed', /no picture at 300 s: the show ends before it/]]) {
+        const {page, errors, close} = await open(address, {settled: (s) => window.demoStatus?.().state === s,
+                                                           argument: state});
+        assert.match(await page.text('#status'), said, address);
+        assert.deepEqual(await errors(), []);
+        await close();
+      }
+    }, {firefox: Once, webkit: Once}],
     ...[[390, 844], [844, 390]].map(([width, height]) => [
       `a phone at ${width}x${height} starts on a tap, and the picture fits without scrolling`, async () => {
         const device = {width, height, scale: 3, phone: true};
