@@ -219,9 +219,10 @@ addEventListener('hashchange', () => {
   const seconds = hashMoment();
   if (seconds !== null) jump(seconds);
 });
-// Keys start the show (Enter, Space), play it again after its end (a fresh press of a
-// key that is not Esc, F, C or a modifier), and are the show's keys while it is live.
+// Keys start the show (either Enter, Space), play it again after its end (a fresh press of
+// a key that is not Esc, F, C or a modifier), and are the show's keys while it is live.
 const Modifiers = ['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock'];
+const StartKeys = ['Enter', 'NumpadEnter', 'Space'];
 // F and C are the page's own (full screen, captions) in every state.
 const PageKeys = ['KeyF', 'KeyC'];
 addEventListener('keydown', (event) => {
@@ -231,8 +232,7 @@ addEventListener('keydown', (event) => {
   if (state === 'live') {
     keys.press(event.code, true);
     if (event.code === 'Tab' || event.code === 'Space') event.preventDefault();
-  } else if (state === 'ready' && (event.code === 'Enter' || event.code === 'Space') &&
-             !onControl(event)) {
+  } else if (state === 'ready' && StartKeys.includes(event.code) && !onControl(event)) {
     event.preventDefault();
     begin();
   } else if (state === 'ended' && !event.repeat && event.code !== 'Escape' &&

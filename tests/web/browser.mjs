@@ -56,8 +56,10 @@ async function puppeteerPage(engine, browser, {width = 800, height = 600, scale 
   const viewport = (w, h) => page.setViewport({width: w, height: h, deviceScaleFactor: scale,
                                                ...(phone ? {isMobile: true, hasTouch: true} : {})});
   await viewport(width, height);
-  // Puppeteer's Enter over BiDi is the keypad's: WebDriver's Return is the main one.
-  const main = (key) => (engine === 'firefox' && key === 'Enter' ? '\uE006' : key);
+  // WebDriver's two Enters over BiDi: Return is the main one, Enter the keypad's (puppeteer
+  // sends the keypad's for either).
+  const BidiKeys = {Enter: '\uE006', NumpadEnter: '\uE007'};
+  const main = (key) => (engine === 'firefox' ? BidiKeys[key] ?? key : key);
   return withQueries({
     engine,
     goto: (url) => page.goto(url),

@@ -86,6 +86,7 @@ const Once = 'the same in every engine: run in Chromium only';
 const NoAac = 'WebKitGTK here has no AAC decoder; it plays the Opus soundtrack in the other rows';
 const NoPhone = 'only Chromium emulates a phone (a touch screen, a mobile viewport)';
 const NoWebGL = 'headless Firefox has no WebGL: the page draws on the 2D canvas, as in the other rows';
+const NoKeypad = 'WebKitGTK\'s WebDriver sends the main Enter for either of WebDriver\'s Enters';
 const NoDevice = 'its headless form always plays on an output of its own: a row for Firefox, which can have none';
 
 // Scripts run in the page before its own, standing in for other browsers and for events
@@ -244,11 +245,11 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
       close: () => page.close(),
     };
   }
-  // The page started with Enter and playing past its start moment.
-  async function startLive(address, options) {
+  // The page started with a key (Enter unless asked) and playing past its start moment.
+  async function startLive(address, {key = 'Enter', ...options} = {}) {
     const opened = await open(address, options);
     const from = (await opened.status()).state === 'ready' ? Number(address.split('=')[1] ?? 0) : 0;
-    await opened.page.press('Enter');
+    await opened.page.press(key);
     await opened.until((t) => window.demoStatus().state === 'live' && window.demoStatus().time > t,
                        from + 0.1);
     return opened;
@@ -461,6 +462,11 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
       assert.deepEqual(await errors(), []);
       await close();
     }],
+    ['the keypad\'s Enter starts the show as Enter does', async () => {
+      const {errors, close} = await startLive('', {key: 'NumpadEnter'});
+      assert.deepEqual(await errors(), []);
+      await close();
+    }, {webkit: NoKeypad}],
     ['the clock stops where the show ended', async () => {
       const {page, errors, status, until, close} = await startLive('#t=195');
       await until(() => window.demoStatus().ended);
