@@ -40,15 +40,14 @@ const Drawings = {
 const Painters = {'as it chooses': ['2d', 'worker'], "on the page's own thread": ['2d', 'page'],
                   'by WebGL': ['webgl', 'worker'], 'on a 2D canvas': ['2d', 'worker']};
 
-// Window sizes in CSS pixels, the device's pixels per CSS pixel, and the size the window
-// had before, if it was resized while the still was shown.
-const Sizes = [
-  {window: [1000, 750], scale: 1},  // 3.125 by 3.75 times: no whole multiple
-  {window: [1366, 768], scale: 1},  // bars left and right
-  {window: [1000, 900], scale: 1, from: [640, 480]},  // bars above and below, after a resize
-  {window: [700, 520], scale: 2},  // 1400x1040 device pixels
+// Window sizes in CSS pixels and the device's pixels per CSS pixel, each list one visit: its
+// first size as the page opens, each next one after a resize.
+const Visits = [
+  [{window: [1000, 750], scale: 1},  // 3.125 by 3.75 times: no whole multiple
+   {window: [1366, 768], scale: 1},  // bars left and right
+   {window: [1000, 900], scale: 1}],  // bars above and below
+  [{window: [700, 520], scale: 2}],  // 1400x1040 device pixels
 ];
-const Cases = Object.keys(Drawings).flatMap((drawing) => Sizes.map((size) => ({drawing, ...size})));
 
 let scratch;
 
@@ -103,28 +102,38 @@ const except = ({drawing, scale}) => ({
   webkit: (scale !== 1 && NoScale) || (drawing === 'by WebGL' && NoWorkerWebGL),
 });
 
+const sizeName = ({window: [width, height], scale}) =>
+  `${width}x${height}` + (scale !== 1 ? ` at ${scale} device pixels a pixel` : '');
+
 inEachEngine(Site, 'demo-screen-test-', (shared) => {
   scratch = shared.scratch;
-  for (const {drawing, window: [width, height], scale, from} of Cases) {
-    const size = `${width}x${height}` + (scale !== 1 ? ` at ${scale} device pixels a pixel` : '');
-    const name = `a still ${drawing} at ${size}${from ? ' after a resize' : ''} is the native picture`;
-    test(name, {skip: except({drawing, scale})[shared.engine] || false}, async (t) => {
-      const start = from ?? [width, height];
-      const visit = shared.site.visit({scripts: Drawings[drawing] ? [Drawings[drawing]] : []});
-      const page = await shared.browser.newPage({width: start[0], height: start[1], scale});
-      await page.goto(`${visit.url}?at=${Busy}`);
-      await page.until((t) => window.demoStatus?.().state === 'still' && window.demoStatus().time >= t,
-                       Busy);
-      if (from) await page.resize(width, height);
-      await drawn(page, width * scale, height * scale);
-      assert.deepEqual(await page.evaluate(() => [window.demoStatus().screen.painter,
-                                                  window.demoStatus().screen.where]),
-                       Painters[drawing]);
-      const shown = await quality(page, reference(width * scale, height * scale));
-      t.diagnostic(shown === Infinity ? 'identical' : `${shown.toFixed(2)} dB`);
-      assert.ok(shown >= LeastPsnr, `${shown.toFixed(2)} dB`);
-      assert.deepEqual(await page.errors(), []);
-      await page.close();
-    });
+  for (const drawing of Object.keys(Drawings)) {
+    for (const sizes of Visits) {
+      const [first] = sizes;
+      const name = `a still ${drawing} at ${sizes.map(sizeName).join(', then ')} is the native picture`;
+      test(name, {skip: except({drawing, scale: first.scale})[shared.engine] || false}, async (t) => {
+        const visit = shared.site.visit({scripts: Drawings[drawing] ? [Drawings[drawing]] : []});
+        const page = await shared.browser.newPage({width: first.window[0], height: first.window[1],
+                                                   scale: first.scale});
+        await page.goto(`${visit.url}?at=${Busy}`);
+        await page.until((at) => window.demoStatus?.().state === 'still' && window.demoStatus().time >= at,
+                         Busy);
+        for (const size of sizes) {
+          await t.test(sizeName(size) + (size === first ? '' : ' after a resize'), async (t) => {
+            const {window: [width, height], scale} = size;
+            if (size !== first) await page.resize(width, height);
+            await drawn(page, width * scale, height * scale);
+            assert.deepEqual(await page.evaluate(() => [window.demoStatus().screen.painter,
+                                                        window.demoStatus().screen.where]),
+                             Painters[drawing]);
+            const shown = await quality(page, reference(width * scale, height * scale));
+            t.diagnostic(shown === Infinity ? 'identical' : `${shown.toFixed(2)} dB`);
+            assert.ok(shown >= LeastPsnr, `${shown.toFixed(2)} dB`);
+          });
+        }
+        assert.deepEqual(await page.errors(), []);
+        await page.close();
+      });
+    }
   }
 });

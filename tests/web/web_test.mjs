@@ -7,6 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {inEachEngine, launch} from './browser.mjs';
 import {readPalettePng} from './png.mjs';
+import {bestLag} from './correlation.mjs';
 import {OnThePage, Slow2D} from './drawing_scripts.mjs';
 
 const Site = process.env.DEMO_SITE;
@@ -50,18 +51,8 @@ function monoOfWav(bytes) {
 function placeInSoundtrack(samples, guess) {
   const from = Math.max(0, Math.round((guess - 1) * 44100));
   const to = Math.min(soundtrack.length - samples.length, Math.round((guess + 1) * 44100));
-  const energy = samples.reduce((sum, v) => sum + v * v, 0);
-  let best = {at: NaN, match: -1};
-  for (let p = from; p <= to; ++p) {
-    let product = 0, other = 0;
-    for (let i = 0; i < samples.length; ++i) {
-      product += soundtrack[p + i] * samples[i];
-      other += soundtrack[p + i] * soundtrack[p + i];
-    }
-    const match = product / Math.sqrt(energy * other || 1);
-    if (match > best.match) best = {at: p / 44100, match};
-  }
-  return best;
+  const {lag, match} = bestLag(soundtrack, samples, from, to);
+  return {at: lag / 44100, match};
 }
 const frameAt = (seconds) => Math.floor(seconds * 44100);  // the song starts with the clock
 const place = (row) => ({position: row[1], row: row[2]});
@@ -86,6 +77,8 @@ const Once = 'the same in every engine: run in Chromium only';
 const NoAac = 'WebKitGTK here has no AAC decoder; it plays the Opus soundtrack in the other rows';
 const NoPhone = 'only Chromium emulates a phone (a touch screen, a mobile viewport)';
 const NoWebGL = 'headless Firefox has no WebGL: the page draws on the 2D canvas, as in the other rows';
+const ShowsOwn = 'the show\'s own memory, computed alike in every engine: run in Chromium only ' +
+    '(screen_test.mjs checks a still as each engine draws it)';
 const NoKeypad = 'WebKitGTK\'s WebDriver sends the main Enter for either of WebDriver\'s Enters';
 const NoDevice = 'its headless form always plays on an output of its own: a row for Firefox, which can have none';
 
@@ -423,7 +416,7 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
       assert.deepEqual(await errors(), []);
       await close();
     }
-  });
+  }, {firefox: ShowsOwn, webkit: ShowsOwn});
 
   // The suspended sound resumes when the page is back, or at a gesture, and the show goes on
   // from where it waited.
@@ -437,12 +430,20 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
     'a key': (page) => page.press('a'),
   };
   // The sound runs again and the show goes on from where it waited, with no notice left.
-  async function playsOnFrom({page, errors, until, close}, paused) {
-    await until((t) => window.audioContexts[0].state === 'running' &&
-                       window.demoStatus().time > t + 0.5, paused);
+  async function playsOnFrom(page, paused) {
+    await page.until((t) => window.audioContexts[0].state === 'running' &&
+                            window.demoStatus().time > t + 0.5, paused);
     assert.equal(await noticeText(page), '');
-    assert.deepEqual(await errors(), []);
-    await close();
+  }
+  // The sound suspended by the browser: the show stands still with it.
+  async function suspended(page) {
+    await page.evaluate(() => window.audioContexts[0].suspend());
+    await page.until(() => window.audioContexts[0].state === 'suspended');
+    const paused = (await page.evaluate(() => window.demoStatus())).time;
+    await frames(page);
+    assert.equal((await page.evaluate(() => window.demoStatus())).time, paused,
+                 'the show waits while the sound does');
+    return paused;
   }
 
   // The edges a visitor meets, one row each: [name, test, engines left out and why].
@@ -479,29 +480,28 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
       assert.deepEqual(await errors(), []);
       await close();
     }],
-    ...Object.entries(Returns).map(([name, back]) => [
-      `a suspended sound waits for the show and resumes on ${name}`, async () => {
-        const {page, errors, status, until, close} = await startLive('#t=45', {init: CaptureAudio});
-        await page.evaluate(() => window.audioContexts[0].suspend());
-        await until(() => window.audioContexts[0].state === 'suspended');
-        const paused = (await status()).time;
-        await frames(page);
-        assert.equal((await status()).time, paused, 'the show waits while the sound does');
-        await back(page);
-        await playsOnFrom({page, errors, until, close}, paused);
-      }]),
-    ['a refused resume asks for a tap, and the tap resumes', async () => {
-      const {page, errors, status, until, close} = await startLive('#t=45', {init: CaptureAudio});
-      await page.evaluate(() => {
-        window.refuseResume = true;
-        return window.audioContexts[0].suspend();
+    // One visit, its sound suspended and brought back again and again.
+    ['a suspended sound waits for the show, and resumes by every way back', async (t) => {
+      const {page, errors, until, close} = await startLive('#t=45', {init: CaptureAudio});
+      for (const [name, back] of Object.entries(Returns)) {
+        await t.test(`resumed on ${name}`, async () => {
+          const paused = await suspended(page);
+          await back(page);
+          await playsOnFrom(page, paused);
+        });
+      }
+      await t.test('a refused resume asks for a tap, and the tap resumes', async () => {
+        await page.evaluate(() => { window.refuseResume = true; });
+        await suspended(page);
+        await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
+        await until(() => /tap to resume sound/i.test(document.getElementById('notice').textContent));
+        const paused = (await page.evaluate(() => window.demoStatus())).time;
+        await page.evaluate(() => { window.refuseResume = false; });
+        await page.click(400, 300);
+        await playsOnFrom(page, paused);
       });
-      await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
-      await until(() => /tap to resume sound/i.test(document.getElementById('notice').textContent));
-      const paused = (await status()).time;
-      await page.evaluate(() => { window.refuseResume = false; });
-      await page.click(400, 300);
-      await playsOnFrom({page, errors, until, close}, paused);
+      assert.deepEqual(await errors(), []);
+      await close();
     }],
     ['a soundtrack that answers 404 plays silent, and the page says so', async () => {
       const {page, errors, requests, status, until, close} = await open('', {missing: ['soundtrack.ogg']});
