@@ -6,7 +6,7 @@ import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
-import {withQueries} from './page.mjs';
+import {Patience, withQueries} from './page.mjs';
 import {startXvfb} from './xvfb.mjs';
 
 // The newest WebKitGTK's MiniBrowser (its folder is named by the API version).
@@ -35,16 +35,26 @@ async function waitForDriver(url) {
   throw new Error('WebKitWebDriver did not start');
 }
 
+// The last lines the driver, its MiniBrowser and their page processes wrote, kept to tell
+// why a page died.
+function lastWords(stream) {
+  let text = '';
+  stream.setEncoding('utf8');
+  stream.on('data', (more) => { text = (text + more).slice(-4000); });
+  return () => text.trim();
+}
+
 export async function launchWebKit() {
   const {server: xvfb, display} = await startXvfb(1920, 1200);
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--replace-on-new-session'],
-                       {stdio: 'ignore', env: {...process.env, DISPLAY: display}});
+                       {stdio: ['ignore', 'ignore', 'pipe'], env: {...process.env, DISPLAY: display}});
+  const log = lastWords(driver.stderr);
   const url = `http://127.0.0.1:${port}`;
   await waitForDriver(url);
   return {
     engine: 'webkit',
-    newPage: (options) => webkitPage(url, options),
+    newPage: (options) => webkitPage(url, options, log),
     close: async () => {
       driver.kill();
       xvfb.kill();
@@ -52,22 +62,29 @@ export async function launchWebKit() {
   };
 }
 
-async function call(url, method, body) {
+// WebKitWebDriver's words when the page's process ends under a command (a crash, or a kill):
+// the script's reply comes back empty ("Could not parse script result"), and every later
+// command finds the session gone.
+const PageDied = /Could not parse script result|session deleted because of page crash/;
+
+async function call(url, method, body, log = () => '') {
   const response = await fetch(url, {method, headers: {'Content-Type': 'application/json'},
                                      body: body === undefined ? undefined : JSON.stringify(body)});
   const {value} = await response.json();
-  if (!response.ok) throw new Error(`WebDriver ${method} ${url}: ${value.error}: ${value.message}`);
-  return value;
+  if (response.ok) return value;
+  const said = `WebDriver ${method} ${url}: ${value.error}: ${value.message}`;
+  if (!PageDied.test(value.message)) throw new Error(said);
+  throw new Error(`${said}\nWebKit's page process ended under the command; the last it wrote:\n${log()}`);
 }
 
-async function webkitPage(driver, {width = 800, height = 600, scale = 1, phone = false} = {}) {
+async function webkitPage(driver, {width = 800, height = 600, scale = 1, phone = false} = {}, log) {
   if (scale !== 1 || phone) throw new Error('classic WebDriver cannot set a device scale or a phone');
   const {sessionId} = await call(`${driver}/session`, 'POST', {capabilities: {alwaysMatch: {
     'webkitgtk:browserOptions': {binary: MiniBrowser(), args: ['--automation', '--autoplay-policy=allow']},
   }}});
   const session = `${driver}/session/${sessionId}`;
   const send = (command, method, body) =>
-      call(`${session}/${command}`, method, method === 'GET' ? undefined : body ?? {});
+      call(`${session}/${command}`, method, method === 'GET' ? undefined : body ?? {}, log);
   await send('timeouts', 'POST', {script: 600000, pageLoad: 120000});
   const evaluate = (fn, arg) => send('execute/async', 'POST', {
     script: `const done = arguments[1]; Promise.resolve((${fn})(arguments[0])).then(
@@ -85,15 +102,26 @@ async function webkitPage(driver, {width = 800, height = 600, scale = 1, phone =
                                           actions: steps}]);
   const moveTo = (x, y) => ({type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport'});
   // The window's outer size is what WebDriver sets: it is corrected until the inside fits.
+  // WebDriver answers before the window has taken the new size (at once on an idle machine,
+  // seconds later on a busy one): each correction waits for the page to see a change.
+  const innerSize = () => evaluate(() => [innerWidth, innerHeight]);
   async function resize(w, h) {
+    const seen = [];
     for (let tries = 0; tries < 5; ++tries) {
-      const [innerW, innerH] = await evaluate(() => [innerWidth, innerHeight]);
+      const [innerW, innerH] = await innerSize();
       if (innerW === w && innerH === h) return;
+      seen.push(`${innerW}x${innerH}`);
       const rect = await send('window/rect', 'GET');
       await send('window/rect', 'POST', {x: 0, y: 0, width: rect.width + w - innerW,
                                          height: rect.height + h - innerH});
+      for (const end = Date.now() + Patience;;) {
+        const [nowW, nowH] = await innerSize();
+        if (nowW !== innerW || nowH !== innerH) break;
+        if (Date.now() > end) throw new Error(`the window stays ${innerW}x${innerH}, not ${w}x${h}`);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
     }
-    throw new Error(`the window does not take ${w}x${h}`);
+    throw new Error(`the window does not take ${w}x${h} (inside it was ${seen.join(', then ')})`);
   }
   await resize(width, height);
   return withQueries({
