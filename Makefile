@@ -37,11 +37,18 @@ test: build build-sanitize
 	$(MAKE) --no-print-directory test-web
 
 # The page in Chromium, Firefox ESR and WebKitGTK, against demo-render of the native build;
-# the driver (puppeteer-core) comes from npm at the version its lockfile names.
+# the driver (puppeteer-core) comes from npm at the version its lockfile names. The engines'
+# suites run side by side, each report printed whole when it ends: their pages mostly wait
+# for the show to play in real time.
+WEB_ENGINES ?= chromium firefox webkit
 test-web: web
 	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
-	DEMO_SITE=$(abspath $(WEB_BUILD))/site DEMO_RENDER=$(abspath $(BUILD))/tools/render/demo-render \
-		DEMO_DATA=$(abspath $(BUILD))/data node --test tests/web/*_test.mjs
+	$(MAKE) --no-print-directory --output-sync=target -j 3 $(WEB_ENGINES:%=test-web-%)
+
+test-web-%:
+	DEMO_ENGINES=$* DEMO_SITE=$(abspath $(WEB_BUILD))/site \
+		DEMO_RENDER=$(abspath $(BUILD))/tools/render/demo-render DEMO_DATA=$(abspath $(BUILD))/data \
+		node --test --test-reporter=spec tests/web/*_test.mjs
 
 # The Debian package, in $(BUILD)/: install it with apt-get install ./$(BUILD)/demo_*.deb
 package: build

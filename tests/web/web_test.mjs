@@ -72,13 +72,16 @@ const sceneAt = (seconds) => timeline.find((s) => seconds >= s.start && seconds 
 const samePlace = (a, b) => a.position === b.position && a.row === b.row;
 
 // Why an engine is left out of a row: what it lacks (each such lack is a row of its own, what
-// the page does there instead), or a row that is the same in every engine.
-const Once = 'the same in every engine: run in Chromium only';
+// the page does there instead), or a row that is the same in every engine: it runs in one,
+// chosen so that the engines' suites, which run side by side, take about as long.
+const OnlyIn = (engine, same = 'the same in every engine') => Object.fromEntries(
+    ['chromium', 'firefox', 'webkit'].filter((other) => other !== engine)
+        .map((other) => [other, `${same}: run in ${engine} only`]));
 const NoAac = 'WebKitGTK here has no AAC decoder; it plays the Opus soundtrack in the other rows';
 const NoPhone = 'only Chromium emulates a phone (a touch screen, a mobile viewport)';
 const NoWebGL = 'headless Firefox has no WebGL: the page draws on the 2D canvas, as in the other rows';
-const ShowsOwn = 'the show\'s own memory, computed alike in every engine: run in Chromium only ' +
-    '(screen_test.mjs checks a still as each engine draws it)';
+const ShowsOwn = OnlyIn('firefox', 'the show\'s own memory, computed alike in every engine ' +
+                       '(screen_test.mjs checks a still as each engine draws it)');
 const NoKeypad = 'WebKitGTK\'s WebDriver sends the main Enter for either of WebDriver\'s Enters';
 const NoDevice = 'its headless form always plays on an output of its own: a row for Firefox, which can have none';
 
@@ -416,7 +419,7 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
       assert.deepEqual(await errors(), []);
       await close();
     }
-  }, {firefox: ShowsOwn, webkit: ShowsOwn});
+  }, ShowsOwn);
 
   // The suspended sound resumes when the page is back, or at a gesture, and the show goes on
   // from where it waited.
@@ -515,14 +518,14 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
       assert.equal(requests.includes('soundtrack.m4a'), false, 'one soundtrack fetched');
       assert.deepEqual(await errors(), []);
       await close();
-    }, {firefox: Once, webkit: Once}],
+    }, OnlyIn('chromium')],
     ['a soundtrack that never comes is given up after a while: silent, and the page says so', async () => {
       const {page, errors, status, close} = await open('', {never: ['soundtrack.ogg']});
       assert.equal((await status()).state, 'ready');
       assert.match(await page.text('#status'), /No sound.*nothing arrived for 30 s.*silent/);
       assert.deepEqual(await errors(), []);
       await close();
-    }, {firefox: Once, webkit: Once}],
+    }, OnlyIn('webkit')],
     ['a browser that cannot play Opus fetches only the AAC soundtrack', async () => {
       const {errors, requests, status, close} = await open('', {init: WithoutOpus});
       assert.equal((await status()).sound, 'soundtrack.m4a');
@@ -712,7 +715,7 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
         assert.deepEqual(await errors(), []);
         await close();
       }
-    }, {firefox: Once, webkit: Once}],
+    }, OnlyIn('chromium')],
     ...[[390, 844], [844, 390]].map(([width, height]) => [
       `a phone at ${width}x${height} starts on a tap, and the picture fits without scrolling`, async () => {
         const device = {width, height, scale: 3, phone: true};
