@@ -62,7 +62,13 @@ int Fired(float low, float high, int direction, float value, Kind kind, const Li
 }  // namespace
 
 int CellOf(int pixel) {
-  return CellRow(pixel / Width) * Cells + CellColumn(pixel % Width);
+  static const std::vector<std::uint8_t> cells = [] {
+    std::vector<std::uint8_t> c(Pixels);
+    for (int p = 0; p < Pixels; ++p)
+      c[p] = static_cast<std::uint8_t>(CellRow(p / Width) * Cells + CellColumn(p % Width));
+    return c;
+  }();
+  return cells[pixel];
 }
 
 bool RegionHolds(int region, int cell) {
@@ -85,22 +91,25 @@ Counter::Counter(const Limits& limits)
   }
 }
 
-std::vector<PixelChange> Counter::Changes(const std::uint8_t* rgb) const {
-  std::vector<PixelChange> changes;
+Counter::Proposal Counter::Propose(const std::uint8_t* rgb, std::int64_t frame) const {
+  Proposal proposal{.frame = frame};
   for (int p = 0; p < Pixels; ++p) {
     const std::uint8_t* now = rgb + 3 * p;
-    if (std::memcmp(now, last_.data() + 3 * p, 3) != 0) changes.push_back(ChangeOf(p, now));
+    if (std::memcmp(now, last_.data() + 3 * p, 3) != 0) {
+      proposal.changes.push_back(ChangeOf(p, now));
+    }
   }
-  return changes;
+  proposal.concert = ConcertWith(proposal.changes, frame);
+  proposal.transitions = RegionTransitions(proposal.concert, frame);
+  return proposal;
 }
 
 PixelChange Counter::ChangeOf(int pixel, const std::uint8_t* colour) const {
-  PixelChange change{.pixel = pixel};
-  const auto values = Values(colour);
+  PixelChange change{.pixel = pixel, .values = Values(colour)};
   for (int k = 0; k < Kinds; ++k) {
     const Track& t = tracks_[pixel][k];
     change.fired[k] = static_cast<std::int8_t>(
-        Fired(t.low, t.high, t.direction, values[k], static_cast<Kind>(k), limits_));
+        Fired(t.low, t.high, t.direction, change.values[k], static_cast<Kind>(k), limits_));
   }
   return change;
 }
@@ -165,8 +174,9 @@ std::vector<Transition> Counter::RegionTransitions(const Concert& concert,
             100 * (together[d] - together[other]) < limits_.concertPercent * area_[r]) {
           continue;
         }
-        const auto recent = std::count_if(region.times.begin(), region.times.end(),
-                                          [&](std::int64_t t) { return t > frame - WindowFrames; });
+        const auto recent =
+            std::count_if(region.times.begin(), region.times.end(),
+                          [&](std::int64_t t) { return t > frame - limits_.windowFrames; });
         transitions.push_back({.region = r,
                                .kind = static_cast<Kind>(k),
                                .direction = static_cast<Direction>(d),
@@ -178,27 +188,20 @@ std::vector<Transition> Counter::RegionTransitions(const Concert& concert,
   return transitions;
 }
 
-std::vector<Transition> Counter::Transitions(const std::vector<PixelChange>& changes,
-                                             std::int64_t frame) const {
-  return RegionTransitions(ConcertWith(changes, frame), frame);
-}
-
 void Counter::Sample(const std::uint8_t* rgb, std::int64_t frame) {
-  Sample(rgb, Changes(rgb), frame);
+  Take(rgb, Propose(rgb, frame));
 }
 
-void Counter::Sample(const std::uint8_t* rgb, const std::vector<PixelChange>& changes,
-                     std::int64_t frame) {
-  const Concert concert = ConcertWith(changes, frame);
-  for (const Transition& t : RegionTransitions(concert, frame)) Record(t, frame);
-  counts_ = concert.counts;
-  slotFrame_ = concert.slotFrame;
-  for (const PixelChange& change : changes) {
+void Counter::Take(const std::uint8_t* rgb, const Proposal& proposal) {
+  const std::int64_t frame = proposal.frame;
+  for (const Transition& t : proposal.transitions) Record(t, frame);
+  counts_ = proposal.concert.counts;
+  slotFrame_ = proposal.concert.slotFrame;
+  for (const PixelChange& change : proposal.changes) {
     const int p = change.pixel;
-    const auto values = Values(rgb + 3 * p);
     for (int k = 0; k < Kinds; ++k) {
       Track& t = tracks_[p][k];
-      const float v = values[k];
+      const float v = change.values[k];
       if (change.fired[k] < 0) {
         t.low = std::min(t.low, v);
         t.high = std::max(t.high, v);
@@ -223,7 +226,7 @@ void Counter::Record(const Transition& t, std::int64_t frame) {
   Region& region = regions_[t.region][t.kind];
   region.direction = static_cast<std::int8_t>(t.direction);
   region.last = frame;
-  std::erase_if(region.times, [&](std::int64_t at) { return at <= frame - WindowFrames; });
+  std::erase_if(region.times, [&](std::int64_t at) { return at <= frame - limits_.windowFrames; });
   region.times.push_back(frame);
   const int count = static_cast<int>(region.times.size());
   worst_ = std::max(worst_, count);

@@ -38,15 +38,19 @@ enum Kind { General, Red, Kinds };
 enum Direction { Up, Down, Directions };
 
 // The rule's figures. A stricter set lets the gentle filter keep clear of the rule's edge,
-// so that a picture stored with loss, or scaled, is still under it.
+// so that a picture stored with loss, or shown and captured a few frames late, is still
+// under it.
 struct Limits {
   std::array<float, Kinds> step;  // a pixel's transition: luminance, saturated red
   float darkerBelow;              // the darker side of a general transition
   int concertPercent;             // of a region's area flashing together
-  int mostTransitions;            // in a second
+  int mostTransitions;            // in a window
+  int windowFrames;               // the window: a second, or longer to keep clear of it
 };
-inline constexpr Limits Rule{{0.1f, 20.0f}, 0.8f, 25, MostTransitions};
-inline constexpr Limits Margin{{0.07f, 14.0f}, 0.85f, 20, MostTransitions - 1};
+inline constexpr Limits Rule{{0.1f, 20.0f}, 0.8f, 25, MostTransitions, WindowFrames};
+// A fifth of a second to spare: a transition shown or seen that much late or early still
+// leaves the rule's seventh outside its second.
+inline constexpr Limits Margin{{0.07f, 14.0f}, 0.85f, 20, MostTransitions - 1, WindowFrames + 14};
 
 // A transition of a region.
 struct Transition {
@@ -60,6 +64,7 @@ struct Transition {
 struct PixelChange {
   int pixel = 0;
   std::array<std::int8_t, Kinds> fired{};  // -1 none, else the direction
+  std::array<float, Kinds> values{};       // luminance and saturated red of the new value
 };
 
 // A run of the regions' windows over the limit, by frame.
@@ -71,18 +76,33 @@ struct OverRun {
 };
 
 class Counter {
+  // Pixels' transitions per cell, in a ring of the last ConcertFrames frames.
+  using CellCounts =
+      std::array<std::array<std::array<std::array<int, ConcertFrames>, Cells * Cells>, Directions>,
+                 Kinds>;
+  struct Concert {
+    CellCounts counts;
+    std::array<std::int64_t, ConcertFrames> slotFrame;  // the frame each slot counts
+  };
+
  public:
+  // What a new picture would do: the pixels that differ from the picture sampled last, what
+  // each would do, and the regions' transitions they would make.
+  struct Proposal {
+    std::int64_t frame = 0;
+    std::vector<PixelChange> changes;
+    std::vector<Transition> transitions;
+    Concert concert;
+  };
+
   explicit Counter(const Limits& limits = Rule);
-  // The pixels of `rgb` that differ from the picture sampled last, and what each would do.
-  std::vector<PixelChange> Changes(const std::uint8_t* rgb) const;
+  // What `rgb` would do as the picture of `frame` (later than the last sample).
+  Proposal Propose(const std::uint8_t* rgb, std::int64_t frame) const;
   // What pixel `pixel` would do as `colour` (red, green, blue).
   PixelChange ChangeOf(int pixel, const std::uint8_t* colour) const;
-  // The regions' transitions those changes make at `frame` (later than the last sample).
-  std::vector<Transition> Transitions(const std::vector<PixelChange>& changes,
-                                      std::int64_t frame) const;
-  // Takes `rgb` as the picture of `frame`; with its changes, when they are known.
+  // Takes `rgb` as the picture of `frame`; with what it does, when that is known.
   void Sample(const std::uint8_t* rgb, std::int64_t frame);
-  void Sample(const std::uint8_t* rgb, const std::vector<PixelChange>& changes, std::int64_t frame);
+  void Take(const std::uint8_t* rgb, const Proposal& proposal);
   // Takes `rgb` as the picture shown before the first sample, instead of black.
   void Start(const std::uint8_t* rgb);
   // The runs over the limit so far, in order of their start, each kind apart.
@@ -101,15 +121,6 @@ class Counter {
     std::int64_t last = -1;           // frame of its last transition
     std::vector<std::int64_t> times;  // of its transitions within the last second
   };
-  // Pixels' transitions per cell, in a ring of the last ConcertFrames frames.
-  using CellCounts =
-      std::array<std::array<std::array<std::array<int, ConcertFrames>, Cells * Cells>, Directions>,
-                 Kinds>;
-  struct Concert {
-    CellCounts counts;
-    std::array<std::int64_t, ConcertFrames> slotFrame;  // the frame each slot counts
-  };
-
   Concert ConcertWith(const std::vector<PixelChange>& changes, std::int64_t frame) const;
   std::vector<Transition> RegionTransitions(const Concert& concert, std::int64_t frame) const;
   void Record(const Transition& t, std::int64_t frame);

@@ -9,63 +9,98 @@ bool Quiet(const flash::PixelChange& change) {
   return change.fired[flash::General] < 0 && change.fired[flash::Red] < 0;
 }
 
-// The changes that make a transition over the limit.
-struct Overdone {
-  std::vector<flash::PixelChange> changes;
-  std::vector<flash::Transition> over;
-
-  Overdone(const flash::Counter& counter, const std::uint8_t* rgb, std::int64_t frame)
-      : changes(counter.Changes(rgb)), over(counter.Transitions(changes, frame)) {
-    std::erase_if(over, [](const flash::Transition& t) { return !t.over; });
-  }
-  bool Overdoes(std::size_t i) const {
-    const int cell = flash::CellOf(changes[i].pixel);
-    return std::any_of(over.begin(), over.end(), [&](const flash::Transition& t) {
-      return changes[i].fired[t.kind] == t.direction && flash::RegionHolds(t.region, cell);
-    });
-  }
-};
+bool Overdoes(const flash::Counter::Proposal& proposal, const flash::PixelChange& change) {
+  const int cell = flash::CellOf(change.pixel);
+  return std::any_of(
+      proposal.transitions.begin(), proposal.transitions.end(), [&](const flash::Transition& t) {
+        return t.over && change.fired[t.kind] == t.direction && flash::RegionHolds(t.region, cell);
+      });
+}
 
 }  // namespace
 
-GentleFilter::GentleFilter() : out_(flash::Pixels * 3, 0) {}
+GentleFilter::GentleFilter()
+    : out_(flash::Pixels * 3, 0), blended_(flash::Pixels * 3, 0), partners_(flash::Pixels * 3, 0) {}
+
+// Each pixel's brightest neighbours, channel by channel, in the picture shown last: what a
+// scaler mixes in with it. Taken before the rounds, they stay put while pixels are held.
+void GentleFilter::FindPartners() {
+  const std::uint8_t* last = Counter().Last();
+  for (int y = 0; y < flash::Height; ++y) {
+    for (int x = 0; x < flash::Width; ++x) {
+      const int p = y * flash::Width + x;
+      for (int c = 0; c < 3; ++c) {
+        std::uint8_t most = 0;
+        if (x > 0) most = std::max(most, last[3 * (p - 1) + c]);
+        if (x + 1 < flash::Width) most = std::max(most, last[3 * (p + 1) + c]);
+        if (y > 0) most = std::max(most, last[3 * (p - flash::Width) + c]);
+        if (y + 1 < flash::Height) most = std::max(most, last[3 * (p + flash::Width) + c]);
+        partners_[3 * p + c] = most;
+      }
+    }
+  }
+}
+
+void GentleFilter::Blend(int pixel, const std::uint8_t* colour, std::uint8_t* blended) const {
+  for (int c = 0; c < 3; ++c) {
+    blended[c] = static_cast<std::uint8_t>((colour[c] + partners_[3 * pixel + c] + 1) / 2);
+  }
+}
+
+const std::uint8_t* GentleFilter::Seen(const Count& count) const {
+  return count.blended ? blended_.data() : out_.data();
+}
 
 const std::uint8_t* GentleFilter::Filter(const std::uint8_t* rgb, std::int64_t frame) {
   std::memcpy(out_.data(), rgb, out_.size());
-  // Each round holds back more pixels, and a pixel held at its last colour makes no
-  // transition: the rounds end.
+  FindPartners();
+  // Each round holds back more pixels, each once: a pixel's damped colour depends only on
+  // what the counts took before this frame. The rounds end.
   for (;;) {
-    const Overdone rule(rule_, out_.data(), frame), margin(margin_, out_.data(), frame);
+    for (int p = 0; p < flash::Pixels; ++p) Blend(p, &out_[3 * p], &blended_[3 * p]);
+    std::vector<flash::Counter::Proposal> proposals;
     bool damped = false;
-    // Both counters saw the same pixels change.
-    for (std::size_t i = 0; i < rule.changes.size(); ++i) {
-      if (!rule.Overdoes(i) && !margin.Overdoes(i)) continue;
-      Damp(rule.changes[i].pixel, rgb);
-      damped = true;
+    for (const Count& count : counts_) {
+      proposals.push_back(count.counter.Propose(Seen(count), frame));
+      const flash::Counter::Proposal& proposal = proposals.back();
+      const bool over = std::any_of(proposal.transitions.begin(), proposal.transitions.end(),
+                                    [](const flash::Transition& t) { return t.over; });
+      if (!over) continue;
+      for (const flash::PixelChange& change : proposal.changes) {
+        if (Overdoes(proposal, change) && Damp(change.pixel, rgb)) damped = true;
+      }
     }
     if (damped) continue;
-    rule_.Sample(out_.data(), rule.changes, frame);
-    margin_.Sample(out_.data(), margin.changes, frame);
+    for (std::size_t c = 0; c < counts_.size(); ++c) {
+      counts_[c].counter.Take(Seen(counts_[c]), proposals[c]);
+    }
     break;
   }
   settled_ = std::memcmp(out_.data(), rgb, out_.size()) == 0;
   return out_.data();
 }
 
-void GentleFilter::Damp(int pixel, const std::uint8_t* rgb) {
-  const std::uint8_t* last = rule_.Last();
+bool GentleFilter::Quiet(int pixel, const std::uint8_t* colour) const {
+  std::uint8_t blended[3];
+  Blend(pixel, colour, blended);
+  return std::all_of(counts_.begin(), counts_.end(), [&](const Count& count) {
+    return ::Quiet(count.counter.ChangeOf(pixel, count.blended ? blended : colour));
+  });
+}
+
+bool GentleFilter::Damp(int pixel, const std::uint8_t* rgb) {
+  const std::uint8_t* last = Counter().Last();
   const std::size_t at = 3 * static_cast<std::size_t>(pixel);
   // The most of the change, in quarters, that makes no transition; none always does.
+  std::uint8_t colour[3];
   for (int quarters = 3; quarters >= 0; --quarters) {
-    std::uint8_t colour[3];
     for (int c = 0; c < 3; ++c) {
       colour[c] = static_cast<std::uint8_t>(
           (last[at + c] * (4 - quarters) + rgb[at + c] * quarters + 2) / 4);
     }
-    if (quarters == 0 ||
-        (Quiet(rule_.ChangeOf(pixel, colour)) && Quiet(margin_.ChangeOf(pixel, colour)))) {
-      std::memcpy(out_.data() + at, colour, 3);
-      return;
-    }
+    if (Quiet(pixel, colour)) break;
   }
+  const bool changed = std::memcmp(out_.data() + at, colour, 3) != 0;
+  std::memcpy(out_.data() + at, colour, 3);
+  return changed;
 }

@@ -85,7 +85,9 @@ TEST_F(FlashReportTest, TheGentleShowDoesNot) {
 }
 
 // The same counter reads any video: our export read back through ffmpeg is reported as the
-// show was, and the gentle export has nothing over the limit.
+// show was, and the gentle export has nothing over the limit, also at a size that is no
+// whole multiple of the picture, where the scaler and the reading back blend neighbouring
+// pixels.
 TEST_F(FlashReportTest, AVideoReadBackIsReportedAsItsFrames) {
   if (std::system("ffmpeg -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg";
   const std::string span = " --size 640x480 --from 40 --to 46";
@@ -104,7 +106,7 @@ TEST_F(FlashReportTest, AVideoReadBackIsReportedAsItsFrames) {
     EXPECT_NEAR(video[i].worst, frames[i].worst, 0.5) << read.out;
     EXPECT_EQ(video[i].kind, frames[i].kind);
   }
-  ASSERT_EQ(Run("--gentle --video gentle.mp4" + span).code, 0);
+  ASSERT_EQ(Run("--gentle --video gentle.mp4 --size 720x540 --from 40 --to 46").code, 0);
   const Outcome gentle = Run("--flash-report-of gentle.mp4");
   ASSERT_EQ(gentle.code, 0);
   EXPECT_TRUE(Gentle(gentle.out)) << gentle.out;

@@ -29,14 +29,21 @@ while [ $SECONDS -lt $until ]; do
 done
 [ "$mean" = 1 ] || fail "the window stayed black"
 
+# A grab is stamped when it is taken and holds the picture shown last before it: a capture
+# that falls behind the display moves each flash it sees later by as much, and brings flashes
+# closer together than they were shown (at 960x720 on a busy machine, 13 grabs a second).
+# A small window keeps the grabs cheap, so that they keep up with the display.
+xdotool windowsize --sync "$w" 320 240 || fail "the window was not resized"
 ffmpeg -nostdin -v error -f x11grab -framerate 70 -draw_mouse 0 -window_id "$w" -t 5 -i "$DISPLAY" \
-  -vf scale=320:200:flags=area -c:v ffv1 "$work/capture.mkv" || fail "no capture of the window"
+  -c:v ffv1 "$work/capture.mkv" || fail "no capture of the window"
 kill $pid 2>/dev/null || true
 wait $pid || true
 pid=""
 
 report=$("$render" --flash-report-of "$work/capture.mkv") || fail "no report: $report"
 echo "$report"
+echo "grabs: $(ffprobe -v error -select_streams v -count_packets -show_entries stream=nb_read_packets \
+  -of csv=p=0 "$work/capture.mkv") in 5 s"
 case "$report" in
   *"flash report: nothing over the limit, at worst 0.0 "*) fail "the capture did not move" ;;
   "flash report: nothing over the limit"*) echo "ok: nothing over the limit in the window" ;;
