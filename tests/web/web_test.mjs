@@ -133,18 +133,38 @@ const TapSound = () => {
   const taps = new WeakMap();
   window.heard = [];
   window.listening = 0;
+  // Blocks gathered on the sound's own thread and posted whole: a block read on the page's
+  // thread (a script processor) is overwritten by the next while a busy page is late.
+  const processor = URL.createObjectURL(new Blob([`registerProcessor('tap', class extends AudioWorkletProcessor {
+    block = new Float32Array(4096);
+    filled = 0;
+    process([input]) {
+      const samples = input[0] ?? new Float32Array(128);
+      this.block.set(samples, this.filled);
+      this.filled += samples.length;
+      if (this.filled === this.block.length) {
+        this.port.postMessage(this.block);
+        this.block = new Float32Array(this.block.length);
+        this.filled = 0;
+      }
+      return true;
+    }
+  });`], {type: 'text/javascript'}));
   window.AudioContext = class extends Original {
     constructor(options) {
       super({...options, sampleRate: 44100});
-      const tap = this.createScriptProcessor(4096, 1, 1);
-      tap.onaudioprocess = ({inputBuffer}) => {
-        if (window.listening <= 0) return;
-        --window.listening;
-        window.heard.push({time: window.demoStatus().time,
-                           samples: Array.from(inputBuffer.getChannelData(0))});
-      };
-      connect.call(tap, this.destination);
-      taps.set(this, tap);
+      const mix = this.createGain();
+      taps.set(this, mix);
+      this.audioWorklet.addModule(processor).then(() => {
+        const tap = new AudioWorkletNode(this, 'tap', {channelCount: 1, channelCountMode: 'explicit'});
+        tap.port.onmessage = ({data}) => {
+          if (window.listening <= 0) return;
+          --window.listening;
+          window.heard.push({time: window.demoStatus().time, samples: Array.from(data)});
+        };
+        connect.call(mix, tap);
+        connect.call(tap, this.destination);
+      });
     }
   };
   AudioBufferSourceNode.prototype.connect = function (to, ...rest) {
