@@ -18,7 +18,8 @@ export const clockText = (seconds) =>
 // gives to the thousandth): a link to a scene lands in it.
 const linkMoment = (seconds) => (seconds > 0 ? Math.ceil(seconds * 100 + 0.1) / 100 : 0);
 
-// linkAsks: what a link to the moment asks for besides it ('&cc': captions).
+// linkAsks: what a link to the moment asks for besides it ('&cc': captions, '&gentle':
+// fewer flashes).
 export function createChapters(nav, {now, state, linkAsks}) {
   const list = nav.querySelector('ol');
   const copy = nav.querySelector('button');

@@ -5,6 +5,7 @@
 import {createCaptions} from './captions.js';
 import {download} from './downloads.js';
 import {clockText, createChapters} from './chapters.js';
+import {createGentleSwitch} from './gentle.js';
 import {createKeyQueue, toggleFullscreen} from './keys.js';
 import {createScreen} from './screen.js';
 import {createSound} from './sound.js';
@@ -50,12 +51,14 @@ const screen = createScreen(element('screen'), (reason) => {
   fail(`this browser cannot draw the picture (${reason})`);
 });
 const keys = createKeyQueue();
+// The show's machine asks for it at every wait, and filters from then on.
+const gentle = createGentleSwitch([...document.querySelectorAll('button.gentle')]);
 const sound = createSound(() => showSound());
 const captions = createCaptions(element('captions'), element('captions-switch'));
 const chapters = createChapters(element('chapters'), {
   now: () => window.demoStatus().time,
   state: () => state,
-  linkAsks: () => (captions.on() ? '&cc' : ''),
+  linkAsks: () => (captions.on() ? '&cc' : '') + (gentle.on() ? '&gentle' : ''),
 });
 
 const show = (next) => {
@@ -220,15 +223,16 @@ addEventListener('hashchange', () => {
   if (seconds !== null) jump(seconds);
 });
 // Keys start the show (either Enter, Space), play it again after its end (a fresh press of
-// a key that is not Esc, F, C or a modifier), and are the show's keys while it is live.
+// a key that is not Esc, F, C, G or a modifier), and are the show's keys while it is live.
 const Modifiers = ['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock'];
 const StartKeys = ['Enter', 'NumpadEnter', 'Space'];
-// F and C are the page's own (full screen, captions) in every state.
-const PageKeys = ['KeyF', 'KeyC'];
+// F, C and G are the page's own (full screen, captions, fewer flashes) in every state.
+const PageKeys = ['KeyF', 'KeyC', 'KeyG'];
 addEventListener('keydown', (event) => {
   const plain = !event.repeat && !event.ctrlKey && !event.metaKey && !event.altKey;
   if (event.code === 'KeyF' && !event.repeat) toggleFullscreen();
   if (event.code === 'KeyC' && plain) captions.toggle();
+  if (event.code === 'KeyG' && plain && state !== 'still') gentle.turn();
   if (state === 'live') {
     keys.press(event.code, true);
     if (event.code === 'Tab' || event.code === 'Space') event.preventDefault();
@@ -270,6 +274,7 @@ window.demoStatus = () => {
     caption: captions.caption(),
     captions: captions.on(),
     screen: screen.drawn(),
+    gentle: gentle.on(),
   };
 };
 // Each scene's start, as demo-render --timeline gives it (the last one: the end).
@@ -278,9 +283,11 @@ window.demoFrame = () => {
   const heap = Module.HEAPU8;
   const screenAt = Module._web_screen();
   const dac = Module._web_dac();
+  const filtered = Module._web_gentle_picture();
   return {
     indices: Array.from(heap.subarray(screenAt, screenAt + 64000)),
     palette: Array.from(heap.subarray(dac, dac + 768)),
+    rgb: filtered ? Array.from(heap.subarray(filtered, filtered + 3 * 64000)) : null,
   };
 };
 
@@ -322,6 +329,11 @@ window.DemoPage = {
     screen.present(Module.HEAPU8, screenAt, dac);
     captions.show(caption);
   },
+  presentRgb: (rgbAt, caption) => {
+    screen.presentRgb(Module.HEAPU8, rgbAt);
+    captions.show(caption);
+  },
+  gentle: () => gentle.on(),
   scene: (name, start, position, row) => scenes.push({name, start, position, row}),
   nextKey: () => keys.next(),
   ended: (code) => {

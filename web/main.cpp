@@ -61,6 +61,10 @@ EMSCRIPTEN_KEEPALIVE const unsigned char* web_screen() {
 EMSCRIPTEN_KEEPALIVE const unsigned char* web_dac() {
   return machine ? machine->Dac().data() : nullptr;
 }
+// The gentle mode's picture on display (320x200 RGB), or null with the mode off.
+EMSCRIPTEN_KEEPALIVE const unsigned char* web_gentle_picture() {
+  return machine ? machine->GentlePicture() : nullptr;
+}
 // The latest moment the page's address may ask for.
 EMSCRIPTEN_KEEPALIVE int web_latest_moment() {
   return LatestMomentSeconds;

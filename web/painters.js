@@ -1,5 +1,6 @@
 // The show's picture on a canvas, drawn as the native window draws it: the 320x200 indices
-// looked up in the DAC, in the largest 4:3 box centred on black bars, every output pixel
+// looked up in the DAC (or, in the gentle mode, the filter's red, green and blue bytes), in
+// the largest 4:3 box centred on black bars, every output pixel
 // its one source pixel but those a source edge passes through, which mix the two
 // neighbours by how much of each they cover (in 1/256ths, each step rounded down as the
 // native scaler rounds). The GPU does the lookup and the scaling; a 2D canvas stands in
@@ -52,12 +53,15 @@ void main() { gl_Position = vec4(corner, 0.0, 1.0); }`;
 // integer below, so that a reciprocal's error never rounds down a whole quotient.
 const FragmentShader = `
 precision highp float;
-uniform sampler2D indices, dac, columns, rows;
+uniform sampler2D indices, dac, columns, rows, picture;
+uniform bool filtered;  // the picture's colours, not the indices
 uniform vec4 box;  // left, top (from the canvas's top), width, height
 uniform float canvasHeight;
 float byte(float stored) { return floor(stored * 255.0 + 0.5); }
 vec3 colour(float x, float y) {
-  float index = byte(texture2D(indices, vec2((x + 0.5) / 320.0, (y + 0.5) / 200.0)).r);
+  vec2 at = vec2((x + 0.5) / 320.0, (y + 0.5) / 200.0);
+  if (filtered) return floor(texture2D(picture, at).rgb * 255.0 + 0.5);
+  float index = byte(texture2D(indices, at).r);
   vec3 level = mod(floor(texture2D(dac, vec2((index + 0.5) / 256.0, 0.5)).rgb * 255.0 + 0.5), 64.0);
   return floor((level * 255.0 + 31.5) / 63.0);
 }
@@ -127,7 +131,7 @@ function glPainter(canvas) {
     gl.enableVertexAttribArray(corner);
     gl.vertexAttribPointer(corner, 2, gl.FLOAT, false, 0, 0);
     gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
-    ['indices', 'dac', 'columns', 'rows'].forEach((name, unit) => {
+    ['indices', 'dac', 'columns', 'rows', 'picture'].forEach((name, unit) => {
       byteTexture(gl, unit);
       gl.uniform1i(gl.getUniformLocation(program, name), unit);
     });
@@ -135,8 +139,11 @@ function glPainter(canvas) {
     gl.texImage2D(gl.TEXTURE_2D, 0, gl.LUMINANCE, Width, Height, 0, gl.LUMINANCE, gl.UNSIGNED_BYTE, null);
     gl.activeTexture(gl.TEXTURE1);
     gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGB, 256, 1, 0, gl.RGB, gl.UNSIGNED_BYTE, null);
+    gl.activeTexture(gl.TEXTURE4);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGB, Width, Height, 0, gl.RGB, gl.UNSIGNED_BYTE, null);
     uniforms = {box: gl.getUniformLocation(program, 'box'),
-                canvasHeight: gl.getUniformLocation(program, 'canvasHeight')};
+                canvasHeight: gl.getUniformLocation(program, 'canvasHeight'),
+                filtered: gl.getUniformLocation(program, 'filtered')};
     sizedFor = null;
   };
   setUp();
@@ -160,10 +167,16 @@ function glPainter(canvas) {
       const box = letterbox(width, height);
       if (frame === null || box.width <= 0 || box.height <= 0) return;
       sizeFor(box);
-      gl.activeTexture(gl.TEXTURE0);
-      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, Width, Height, gl.LUMINANCE, gl.UNSIGNED_BYTE, frame.indices);
-      gl.activeTexture(gl.TEXTURE1);
-      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 256, 1, gl.RGB, gl.UNSIGNED_BYTE, frame.dac);
+      if (frame.rgb) {
+        gl.activeTexture(gl.TEXTURE4);
+        gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, Width, Height, gl.RGB, gl.UNSIGNED_BYTE, frame.rgb);
+      } else {
+        gl.activeTexture(gl.TEXTURE0);
+        gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, Width, Height, gl.LUMINANCE, gl.UNSIGNED_BYTE, frame.indices);
+        gl.activeTexture(gl.TEXTURE1);
+        gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 256, 1, gl.RGB, gl.UNSIGNED_BYTE, frame.dac);
+      }
+      gl.uniform1i(uniforms.filtered, frame.rgb ? 1 : 0);
       gl.uniform4f(uniforms.box, box.x, box.y, box.width, box.height);
       gl.uniform1f(uniforms.canvasHeight, height);
       gl.viewport(box.x, height - box.y - box.height, box.width, box.height);
@@ -207,6 +220,7 @@ function canvasPainter(canvas) {
   const context = canvas.getContext('2d', {alpha: false});
   if (context === null) throw new Error('no 2D canvas');
   const colours = new Uint32Array(256), lineColours = new Uint32Array(Width);
+  const pixelColours = new Uint32Array(Width * Height);  // a picture in colours
   let image = null, pixels, plan, rows;
   // The two source rows last scaled across: a mixed row of the box needs both.
   let scaledRows = [];
@@ -216,10 +230,10 @@ function canvasPainter(canvas) {
     // Rows are asked for going down: the one further up is done with.
     const row = scaledRows[0].source < scaledRows[1].source ? scaledRows[0] : scaledRows[1];
     row.source = y;
-    const out = row.pixels, line = frame.indices, at = y * Width;
+    const out = row.pixels, line = frame.indices, at = y * Width, filtered = Boolean(frame.rgb);
     const {columns, begin, end, mixed} = plan;
     for (let s = 0; s < Width; ++s) {
-      const colour = colours[line[at + s]];
+      const colour = filtered ? pixelColours[at + s] : colours[line[at + s]];
       lineColours[s] = colour;
       for (let x = begin[s]; x < end[s]; ++x) out[x] = colour;
     }
@@ -248,9 +262,16 @@ function canvasPainter(canvas) {
         return;
       }
       fit(box);
-      for (let i = 0; i < 256; ++i) {
-        const level = (c) => levelToByte(frame.dac[3 * i + c]);
-        colours[i] = 0xFF000000 | level(2) << 16 | level(1) << 8 | level(0);
+      if (frame.rgb) {
+        const rgb = frame.rgb;
+        for (let i = 0; i < Width * Height; ++i) {
+          pixelColours[i] = 0xFF000000 | rgb[3 * i + 2] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i];
+        }
+      } else {
+        for (let i = 0; i < 256; ++i) {
+          const level = (c) => levelToByte(frame.dac[3 * i + c]);
+          colours[i] = 0xFF000000 | level(2) << 16 | level(1) << 8 | level(0);
+        }
       }
       for (const row of scaledRows) row.source = -1;  // rows of another frame
       const w = box.width;
@@ -335,15 +356,18 @@ export function createDrawing(canvas, kind, drawn, failed) {
   };
 }
 
-// A frame (or none) as the one buffer a worker is sent: the indices, then the DAC levels.
-// It is a copy: the show's memory changes under it meanwhile.
+// A frame (or none) as the one buffer a worker is sent: the indices, then the DAC levels;
+// or a picture's colours alone. It is a copy: the show's memory changes under it meanwhile.
+const PictureBytes = 3 * Width * Height;
 export function packed(frame) {
   if (frame === null) return null;
+  if (frame.rgb) return frame.rgb.slice();
   const bytes = new Uint8Array(Width * Height + frame.dac.length);
   bytes.set(frame.indices);
   bytes.set(frame.dac, Width * Height);
   return bytes;
 }
 export function unpacked(bytes) {
+  if (bytes?.length === PictureBytes) return {rgb: bytes};
   return bytes && {indices: bytes.subarray(0, Width * Height), dac: bytes.subarray(Width * Height)};
 }

@@ -172,6 +172,8 @@ export function createScreen(canvas, cannotDraw) {
       show(packed({indices: heapU8.subarray(screenAt, screenAt + Width * Height),
                    dac: heapU8.subarray(dacAt, dacAt + 768)}));
     },
+    // A picture in red, green and blue bytes (the gentle filter's).
+    presentRgb: (heapU8, rgbAt) => show(packed({rgb: heapU8.subarray(rgbAt, rgbAt + 3 * Width * Height)})),
     clear: () => show(null),
     drawn: () => ({...last, presented, where, costs, problems: problems.slice()}),
   };

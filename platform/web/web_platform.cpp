@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
+#include "platform/dac_colour.h"
 #include "platform/on_demand_output.h"
 #include "platform/program_exit.h"
 #include "platform/row_table_song.h"
@@ -23,6 +26,9 @@ EM_JS(void, PageGraphics, (int on), { DemoPage.graphics(on != 0); });
 EM_JS(void, PagePresent,
       (const unsigned char* screen, const unsigned char* dac, const char* caption),
       { DemoPage.present(screen, dac, UTF8ToString(caption)); });
+EM_JS(void, PagePresentRgb, (const unsigned char* rgb, const char* caption),
+      { DemoPage.presentRgb(rgb, UTF8ToString(caption)); });
+EM_JS(int, PageGentle, (), { return DemoPage.gentle() ? 1 : 0; });
 EM_JS(int, PageNextKey, (), { return DemoPage.nextKey(); });
 EM_JS(double, PageMilliseconds, (), { return performance.now(); });
 EM_JS(void, PageScene, (const char* name, double seconds, int position, int row),
@@ -30,7 +36,8 @@ EM_JS(void, PageScene, (const char* name, double seconds, int position, int row)
 
 // While it catches up, the page gets a moment this often to stay alive.
 constexpr double BreathMilliseconds = 100;
-// Longest rest of a music wait live, so that Esc is seen soon.
+// Longest rest live: a music wait ends this soon, so that Esc is seen soon, and every wait
+// looks at the page's switch of the gentle mode this often.
 constexpr Ticks LongestIdle = 10 * TicksPerMillisecond;
 // How late a busy page (its drawing runs between the show's waits) may wake a wait: a
 // delay that follows a wait so soon counts from where that wait was to end, so that a
@@ -125,19 +132,30 @@ void WebPlatform::IdleUntilMusicMoves() {
 
 void WebPlatform::Reach(Ticks to) {
   reached_ = to;
-  const bool jumped = catchUp_.Jumped(to, [this] {
+  const Ticks from = catchUp_.Now();
+  const bool jumped = catchUp_.Jumped(to, [this, from, to] {
     now_ = catchUp_.Now();
+    FeedGently(from, to);
     if (start_.still) ShowStill();
     GoLive();
   });
   if (jumped) {
+    FeedGently(from, to);
     Breathe();
     return;
   }
   if (TakeChange()) Present();
   for (Ticks now; (now = Now()) < to;) {
     LeaveIfAnotherMomentAsked();
-    const Ticks rest = (to - now + TicksPerMillisecond - 1) / TicksPerMillisecond;
+    // A switch of the gentle mode shows at once; a filtered picture that lags the show's
+    // is looked at again at the next refresh.
+    const bool filtering = gentle_.has_value();
+    if (Gentle() != filtering || (gentleDue_ && now >= gentle_->NextRefresh())) {
+      Present();
+      continue;
+    }
+    const Ticks until = std::min({to, now + LongestIdle, gentleDue_ ? gentle_->NextRefresh() : to});
+    const Ticks rest = (until - now + TicksPerMillisecond - 1) / TicksPerMillisecond;
     emscripten_sleep(static_cast<unsigned>(rest));
   }
 }
@@ -166,7 +184,66 @@ void WebPlatform::ShowStill() {
 }
 
 void WebPlatform::Present() {
-  PagePresent(ScreenMemory(), Dac().data(), caption_(Dac().data()));
+  if (!Gentle()) {
+    PagePresent(ScreenMemory(), Dac().data(), caption_(Dac().data()));
+    return;
+  }
+  // The picture of the start moment, taken on the way there, is the first one shown.
+  if (std::exchange(momentDue_, false)) {
+    PresentGently(momentPicture_.data());
+    return;
+  }
+  MakeRgb();
+  PresentGently(gentle_->ShowAt(rgb_.data(), Now()));
+}
+
+void WebPlatform::PresentGently(const std::uint8_t* picture) {
+  if (picture != nullptr) PagePresentRgb(shown_ = picture, caption_(Dac().data()));
+  gentleDue_ = picture == nullptr || !gentle_->Settled();
+}
+
+bool WebPlatform::Gentle() {
+  const bool asked = PageGentle() != 0;
+  if (asked && !gentle_) gentle_.emplace();
+  if (!asked) {
+    gentle_.reset();
+    gentleDue_ = momentDue_ = false;
+    shown_ = nullptr;
+  }
+  return asked;
+}
+
+// Each wait on the jumping clock, as demo-render's virtual clock shows it.
+void WebPlatform::FeedGently(Ticks from, Ticks to) {
+  if (!Gentle()) return;
+  MakeRgb();
+  const Ticks moment = catchUp_.Moment();
+  gentle_->Shown(rgb_.data(), from, to, [&](const std::uint8_t* picture, Ticks start, Ticks end) {
+    if (start <= moment && moment < end) {
+      momentPicture_.assign(picture, picture + flash::Pixels * 3);
+      momentDue_ = true;
+    }
+  });
+}
+
+// Once for each picture: the show may write the screen before it says so.
+void WebPlatform::MakeRgb() {
+  const auto* screen = ScreenFrame().data();
+  if (!rgb_.empty() && std::memcmp(rgbOf_.data(), screen, flash::Pixels) == 0 &&
+      std::memcmp(rgbOf_.data() + flash::Pixels, Dac().data(), Dac().size()) == 0) {
+    return;
+  }
+  std::memcpy(rgbOf_.data(), screen, flash::Pixels);
+  std::memcpy(rgbOf_.data() + flash::Pixels, Dac().data(), Dac().size());
+  rgb_.resize(flash::Pixels * 3);
+  for (int i = 0; i < flash::Pixels; ++i) {
+    const std::uint8_t* level = Dac().data() + 3 * ScreenFrame()[i];
+    for (int c = 0; c < 3; ++c) rgb_[3 * i + c] = DacLevelToByte(level[c]);
+  }
+}
+
+const std::uint8_t* WebPlatform::GentlePicture() const {
+  return shown_;
 }
 
 void WebPlatform::Breathe() {

@@ -6,14 +6,21 @@
 // It runs on a jumping clock, drawing nothing, up to its start moment, and goes on live
 // from there with the soundtrack from that moment; or it shows the still of that moment
 // and stops there.
+//
+// While the page asks for fewer flashes, the picture goes through the gentle filter as a
+// 70 Hz display shows it, from the show's start on the jumping clock too, so that the
+// picture at a moment is the one demo-render --gentle gives.
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/catch_up.h"
 #include "platform/console_lines.h"
+#include "platform/gentle_display.h"
 #include "platform/platform_base.h"
 #include "platform/show_clock.h"
 
@@ -46,6 +53,9 @@ class WebPlatform : public PlatformBase {
   // The show's clock: jumping until the start moment, then the soundtrack's.
   Ticks Now();
   const std::string& Scene() const { return scene_; }
+  // The gentle filter's picture last given to the page (320x200 RGB), or null with the
+  // mode off.
+  const std::uint8_t* GentlePicture() const;
 
  private:
   void Reach(Ticks to);
@@ -53,6 +63,11 @@ class WebPlatform : public PlatformBase {
   void AwaitTheGo();
   [[noreturn]] void ShowStill();
   void Present();
+  // The gentle mode as the page asks for it now: the filter made or dropped.
+  bool Gentle();
+  void FeedGently(Ticks from, Ticks to);
+  void PresentGently(const std::uint8_t* picture);
+  void MakeRgb();
   void Breathe();
   void LeaveIfAnotherMomentAsked();
 
@@ -67,4 +82,11 @@ class WebPlatform : public PlatformBase {
   ConsoleLines console_{true};  // the page's console is a terminal
   double lastBreath_ = 0;
   std::string scene_;
+  std::optional<GentleDisplay> gentle_;
+  std::vector<std::uint8_t> rgb_;  // the show's picture in RGB, for the filter
+  std::array<std::uint8_t, flash::Pixels + 768> rgbOf_{};  // the screen and DAC it shows
+  std::vector<std::uint8_t> momentPicture_;  // the filtered picture at the start moment
+  bool momentDue_ = false;                   // and it is yet to be shown
+  const std::uint8_t* shown_ = nullptr;      // the filtered picture last given to the page
+  bool gentleDue_ = false;                   // the filter is to look again at the next refresh
 };

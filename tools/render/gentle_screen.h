@@ -3,34 +3,33 @@
 // in the form every writer takes.
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
-#include "platform/gentle_filter.h"
+#include "platform/gentle_display.h"
 #include "tools/render/screen_picture.h"
 
 class GentleScreen {
  public:
-  // Calls shown(picture, from, to) for each filtered picture on display while `in` is:
-  // the filter looks at every refresh until it has caught up with the picture.
+  // Calls shown(picture, from, to) for each filtered picture on display while `in` is.
   template <class Sink>
   void Shown(const ShownScreen& in, Ticks from, Ticks to, Sink&& shown) {
-    std::int64_t frame = (from + TicksPerRetrace - 1) / TicksPerRetrace;
-    for (Ticks start = from; start < to; ++frame) {
-      const Ticks next = (frame + 1) * TicksPerRetrace;
-      // A picture shown between two refreshes is never seen.
-      if (frame * TicksPerRetrace < to) Filter(in, frame);
-      const Ticks end = filter_.Settled() || next >= to ? to : next;
-      shown(Picture(), start, end);
-      start = end;
+    if (inVersion_ != in.version) {
+      inVersion_ = in.version;
+      ScreenRgb(in, rgb_.data());
     }
+    display_.Shown(rgb_.data(), from, to, [&](const std::uint8_t* out, Ticks start, Ticks end) {
+      if (std::memcmp(out, out_.data(), out_.size()) != 0) {
+        std::memcpy(out_.data(), out, out_.size());
+        ++version_;
+      }
+      shown(ShownScreen{nullptr, nullptr, version_, out_.data()}, start, end);
+    });
   }
 
  private:
-  void Filter(const ShownScreen& in, std::int64_t frame);
-  ShownScreen Picture() const { return {nullptr, nullptr, version_, out_.data()}; }
-
-  GentleFilter filter_;
+  GentleDisplay display_;
   std::vector<std::uint8_t> rgb_ = std::vector<std::uint8_t>(flash::Pixels * 3);
   std::vector<std::uint8_t> out_ = std::vector<std::uint8_t>(flash::Pixels * 3);
   std::optional<std::uint64_t> inVersion_;
