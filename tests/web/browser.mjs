@@ -16,30 +16,34 @@ export {Patience};
 
 export const Engines = (process.env.DEMO_ENGINES ?? 'chromium,firefox,webkit').split(',');
 
-// Firefox with no sound device: its mock device stands in unless a test asks for none.
-const FirefoxPrefs = (sound) => ({
+// Firefox with no sound device: its mock device stands in unless a test asks for none. Its
+// system's wish for reduced motion is a preference (BiDi emulates no media features).
+const FirefoxPrefs = (sound, reducedMotion) => ({
   'media.autoplay.default': 0,
   'media.autoplay.block-webaudio': false,
   'media.cubeb.force_mock_context': sound,
+  ...(reducedMotion ? {'ui.prefersReducedMotion': 1} : {}),
 });
 
 // A browser of the engine: {engine, newPage(options), close()}. sound: false leaves Firefox
-// without a device (the other engines play on a fake or silent output anyway).
-export async function launch(engine, {sound = true} = {}) {
-  if (engine === 'webkit') return launchWebKit();
+// without a device (the other engines play on a fake or silent output anyway);
+// reducedMotion: the system asks for reduced motion (prefers-reduced-motion: reduce).
+export async function launch(engine, {sound = true, reducedMotion = false} = {}) {
+  if (engine === 'webkit') return launchWebKit({reducedMotion});
   const browser = engine === 'chromium'
       ? await puppeteer.launch({
         executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
         headless: true,
         args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
                '--disable-background-networking', '--disable-component-update', '--disable-sync',
-               '--autoplay-policy=no-user-gesture-required'],
+               '--autoplay-policy=no-user-gesture-required',
+               ...(reducedMotion ? ['--force-prefers-reduced-motion'] : [])],
       })
       : await puppeteer.launch({
         browser: 'firefox',
         executablePath: process.env.FIREFOX ?? '/usr/bin/firefox-esr',
         headless: true,
-        extraPrefsFirefox: FirefoxPrefs(sound),
+        extraPrefsFirefox: FirefoxPrefs(sound, reducedMotion),
       });
   return {
     engine,

@@ -9,6 +9,7 @@ import {inEachEngine, launch} from './browser.mjs';
 import {readPalettePng} from './png.mjs';
 import {bestLag} from './correlation.mjs';
 import {OnThePage, Slow2D} from './drawing_scripts.mjs';
+import {RecordPictures, flashReport} from './flashes.mjs';
 
 const Site = process.env.DEMO_SITE;
 const Render = process.env.DEMO_RENDER;
@@ -264,7 +265,7 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
   // The page started with a key (Enter unless asked) and playing past its start moment.
   async function startLive(address, {key = 'Enter', ...options} = {}) {
     const opened = await open(address, options);
-    const from = (await opened.status()).state === 'ready' ? Number(address.split('=')[1] ?? 0) : 0;
+    const from = (await opened.status()).state === 'ready' ? Number.parseFloat(address.split('=')[1] ?? 0) : 0;
     await opened.page.press(key);
     await opened.until((t) => window.demoStatus().state === 'live' && window.demoStatus().time > t,
                        from + 0.1);
@@ -314,7 +315,7 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
     assert.equal(card.image, 'still.png');
     assert.ok(card.description.length > 50);
     assert.match(card.keys, /Esc.*full screen/s);
-    assert.match(card.warning, /flashing/);
+    assert.match(card.warning, /flashing.*Fewer flashes/s);
     assert.deepEqual(card.icons, ['32x32', '16x16', '128x128', '256x256']);
     assert.equal(card.chapters.length, timeline.length);
     card.chapters.forEach(([href], i) => {
@@ -325,6 +326,7 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
     assert.equal(await page.visible('button#start'), true);
     assert.equal(await page.enabled('button#start'), true);
     assert.equal((await status()).time, 0, 'the show waits for the person');
+    assert.equal((await status()).gentle, false, 'no fewer flashes unasked');
 
     await page.click(700, 500);
     await until(() => window.demoStatus().time > 0.5);
@@ -440,6 +442,60 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
       await close();
     }
   }, ShowsOwn);
+
+  // The switches of the gentle mode (on the card and in the controls) and what they say.
+  const switches = (page) => page.evaluate(
+      () => Array.from(document.querySelectorAll('button.gentle'), (button) => button.getAttribute('aria-pressed')));
+
+  row('Fewer flashes is on where the system asks for reduced motion; a visitor\'s turn (a key, a click) beats it and is remembered', async () => {
+    const browser = await launch(shared.engine, {reducedMotion: true});
+    try {
+      const {page, visit, errors, status, until, close} = await open('', {browser});
+      assert.deepEqual([(await status()).gentle, await switches(page)], [true, ['true', 'true']]);
+      await page.press('g');
+      assert.deepEqual([(await status()).gentle, await switches(page)], [false, ['false', 'false']]);
+      await page.goto(visit.url);
+      await until(Settled);
+      assert.deepEqual([(await status()).gentle, await switches(page)], [false, ['false', 'false']],
+                       'remembered, over the system\'s wish');
+      await page.clickOn('#card button.gentle');
+      assert.equal((await status()).gentle, true);
+      assert.equal((await status()).state, 'ready', 'the switch does not start the show');
+      assert.deepEqual(await errors(), []);
+      await close();
+    } finally {
+      await browser.close();
+    }
+  });
+
+  // The rotozoomer's bands flash 4.5 times a second at worst from 48.6 s on (demo-render
+  // --flash-report): the pictures the page is given, at the moments it is given them, are
+  // checked by the show's own counter.
+  row('with Fewer flashes asked by the link (&gentle), the live picture stays within three flashes a second; the switch turns it at once', async () => {
+    const {page, errors, status, until, close} = await startLive('#t=48&gentle', {init: RecordPictures});
+    assert.deepEqual([(await status()).gentle, await switches(page)], [true, ['true', 'true']]);
+    await page.evaluate(() => { window.recording = true; });
+    await until((t) => window.demoStatus().time > t, (await status()).time + 3);
+    await page.evaluate(() => { window.recording = false; });
+    const {pictures, report} = await flashReport(page, {render: Render, scratch: shared.scratch});
+    assert.ok(pictures >= 30, `${pictures} pictures in 3 s`);
+    assert.match(report, /nothing over the limit/);
+
+    // Off by its key: the show's own picture from the next one on.
+    await page.press('g');
+    const presented = (await status()).screen.presented;
+    await until((n) => window.demoStatus().screen.presented > n + 1, presented);
+    assert.equal((await page.evaluate(() => window.demoFrame())).rgb, null);
+    assert.deepEqual([(await status()).gentle, await switches(page)], [false, ['false', 'false']]);
+    // On again from the controls over the picture.
+    await page.move(300, 200);
+    await page.move(310, 210);
+    await page.clickOn('#chapters button.gentle');
+    await until(() => window.demoStatus().gentle && window.demoFrame().rgb !== null);
+    assert.deepEqual([(await status()).state, (await status()).runs], ['live', 1]);
+    assert.deepEqual(await errors(), []);
+    await close();
+  });
 
   // The suspended sound resumes when the page is back, or at a gesture, and the show goes on
   // from where it waited.

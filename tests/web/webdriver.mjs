@@ -5,6 +5,7 @@
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
+import os from 'node:os';
 import path from 'node:path';
 import {Patience, withQueries} from './page.mjs';
 import {startXvfb} from './xvfb.mjs';
@@ -44,11 +45,25 @@ function lastWords(stream) {
   return () => text.trim();
 }
 
-export async function launchWebKit() {
+// GTK's settings of a desktop without animations, which WebKitGTK takes for a system that
+// asks for reduced motion.
+function stillDesktop() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'demo-webkit-settings-'));
+  for (const gtk of ['gtk-3.0', 'gtk-4.0']) {
+    fs.mkdirSync(path.join(folder, gtk));
+    fs.writeFileSync(path.join(folder, gtk, 'settings.ini'), '[Settings]\ngtk-enable-animations=0\n');
+  }
+  return folder;
+}
+
+// reducedMotion: the system asks for reduced motion.
+export async function launchWebKit({reducedMotion = false} = {}) {
   const {server: xvfb, display} = await startXvfb(1920, 1200);
   const port = await freePort();
+  const settings = reducedMotion ? stillDesktop() : null;
   const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--replace-on-new-session'],
-                       {stdio: ['ignore', 'ignore', 'pipe'], env: {...process.env, DISPLAY: display}});
+                       {stdio: ['ignore', 'ignore', 'pipe'],
+                        env: {...process.env, DISPLAY: display, ...(settings ? {XDG_CONFIG_HOME: settings} : {})}});
   const log = lastWords(driver.stderr);
   const url = `http://127.0.0.1:${port}`;
   await waitForDriver(url);
@@ -58,6 +73,7 @@ export async function launchWebKit() {
     close: async () => {
       driver.kill();
       xvfb.kill();
+      if (settings) fs.rmSync(settings, {recursive: true, force: true});
     },
   };
 }
