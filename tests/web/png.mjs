@@ -64,10 +64,14 @@ export function readPalettePng(bytes) {
   return {width, height, indices: samples, palette};
 }
 
-// The pixels as RGB bytes, any alpha dropped.
+// The pixels as RGB bytes, any alpha dropped, a palette looked up.
 export function readRgbPng(bytes) {
-  const {width, height, kind, samples} = decode(bytes);
+  const {width, height, kind, palette, samples} = decode(bytes);
   if (kind === 'rgb') return {width, height, rgb: samples};
+  if (kind === 'palette') {
+    return {width, height, rgb: Uint8Array.from({length: 3 * width * height},
+                                                (_, i) => palette[3 * samples[Math.floor(i / 3)] + i % 3])};
+  }
   if (kind !== 'rgba') throw new Error('not 8-bit RGB or RGBA');
   const rgb = new Uint8Array(width * height * 3);
   for (let i = 0; i < width * height; ++i) rgb.set(samples.subarray(4 * i, 4 * i + 3), 3 * i);

@@ -1,6 +1,7 @@
 // The page's picture against the native sharp scaler's: a still of the page, as the browser
 // shows it, beside `demo-render --png --scale 4:3 --size` of the same moment at the page's
-// size in device pixels. DEMO_SITE, DEMO_RENDER, DEMO_DATA as for web_test.mjs.
+// size in device pixels; and with fewer flashes, beside `demo-render --gentle`'s.
+// DEMO_SITE, DEMO_RENDER, DEMO_DATA as for web_test.mjs.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
@@ -51,15 +52,18 @@ const Visits = [
 
 let scratch;
 
-// The native picture of the moment at a size in device pixels.
+// The native picture of a moment at a size in device pixels (or 320x200 unscaled), in the
+// gentle mode or not.
 const references = new Map();
-function reference(width, height) {
-  const key = `${width}x${height}`;
+function reference(width, height, {at = Busy, gentle = false} = {}) {
+  const size = width ? `${width}x${height}` : 'unscaled';
+  const key = `${size}${gentle ? '-gentle' : ''}-${at}`;
   if (!references.has(key)) {
     const folder = path.join(scratch, key);
-    execFileSync(Render, ['--data', Data, '--png', folder, '--at', String(Busy), '--scale', '4:3',
-                          '--size', key], {stdio: 'ignore'});
-    const name = `t${Busy.toFixed(6).padStart(11, '0')}.png`;
+    execFileSync(Render, ['--data', Data, '--png', folder, '--at', String(at),
+                          ...(width ? ['--scale', '4:3', '--size', size] : []),
+                          ...(gentle ? ['--gentle'] : [])], {stdio: 'ignore'});
+    const name = `t${at.toFixed(6).padStart(11, '0')}.png`;
     references.set(key, readRgbPng(fs.readFileSync(path.join(folder, name))));
   }
   return references.get(key);
@@ -102,11 +106,39 @@ const except = ({drawing, scale}) => ({
   webkit: (scale !== 1 && NoScale) || (drawing === 'by WebGL' && NoWorkerWebGL),
 });
 
+// The rotozoomer where the gentle filter holds back a third of the picture's pixels.
+const Softened = 42.5;
+
 const sizeName = ({window: [width, height], scale}) =>
   `${width}x${height}` + (scale !== 1 ? ` at ${scale} device pixels a pixel` : '');
 
 inEachEngine(Site, 'demo-screen-test-', (shared) => {
   scratch = shared.scratch;
+  // The filter's picture is the same in every engine (the show's own code); the painters'
+  // drawing of it is each engine's.
+  for (const drawing of ['as it chooses', 'by WebGL']) {
+    const name = `a still with fewer flashes (?gentle) ${drawing} is demo-render --gentle's picture`;
+    test(name, {skip: except({drawing, scale: 1})[shared.engine] || false}, async (t) => {
+      const [width, height] = [1000, 750];
+      const visit = shared.site.visit({scripts: Drawings[drawing] ? [Drawings[drawing]] : []});
+      const page = await shared.browser.newPage({width, height});
+      await page.goto(`${visit.url}?at=${Softened}&gentle`);
+      await page.until((t) => window.demoStatus?.().state === 'still' && window.demoStatus().time >= t,
+                       Softened);
+      const {rgb} = await page.evaluate(() => window.demoFrame());
+      const exact = reference(0, 0, {at: Softened, gentle: true}).rgb;
+      assert.equal(rgb.findIndex((byte, i) => byte !== exact[i]), -1, 'the filtered picture, byte for byte');
+      assert.notEqual(Buffer.compare(Buffer.from(exact), Buffer.from(reference(0, 0, {at: Softened}).rgb)), 0,
+                      'softened there');
+      await drawn(page, width, height);
+      assert.deepEqual(await page.evaluate(() => window.demoStatus().screen.painter), Painters[drawing][0]);
+      const shown = await quality(page, reference(width, height, {at: Softened, gentle: true}));
+      t.diagnostic(shown === Infinity ? 'identical' : `${shown.toFixed(2)} dB`);
+      assert.ok(shown >= LeastPsnr, `${shown.toFixed(2)} dB`);
+      assert.deepEqual(await page.errors(), []);
+      await page.close();
+    });
+  }
   for (const drawing of Object.keys(Drawings)) {
     for (const sizes of Visits) {
       const [first] = sizes;
