@@ -490,7 +490,7 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
     // On again from the controls over the picture.
     await page.move(300, 200);
     await page.move(310, 210);
-    await page.clickOn('#chapters button.gentle');
+    await page.clickOn('#options button.gentle');
     await until(() => window.demoStatus().gentle && window.demoFrame().rgb !== null);
     assert.deepEqual([(await status()).state, (await status()).runs], ['live', 1]);
     assert.deepEqual(await errors(), []);
