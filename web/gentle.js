@@ -45,6 +45,11 @@ export function createGentleSwitch(buttons, changed = () => {}) {
     remember(on);
   };
   buttons.forEach((button) => button.addEventListener('click', turn));
+  // A link followed on the open page asks anew.
+  addEventListener('hashchange', () => {
+    const asked = linkAsks();
+    if (asked !== null) set(asked);
+  });
   // The system's wish followed while the visitor has said nothing here.
   system?.addEventListener?.('change', () => {
     if (linkAsks() === null && remembered() === null) set(system.matches);
