@@ -22,19 +22,23 @@ bool Overdoes(const flash::Counter::Proposal& proposal, const flash::PixelChange
 GentleFilter::GentleFilter()
     : out_(flash::Pixels * 3, 0), blended_(flash::Pixels * 3, 0), partners_(flash::Pixels * 3, 0) {}
 
-// Each pixel's brightest neighbours, channel by channel, in the picture shown last: what a
-// scaler mixes in with it. Taken before the rounds, they stay put while pixels are held.
-void GentleFilter::FindPartners() {
+// Each pixel's brightest neighbours, channel by channel, in the picture shown last and the
+// one to show: what a scaler mixes in with it. Taken before the rounds, they stay put while
+// pixels are held.
+void GentleFilter::FindPartners(const std::uint8_t* rgb) {
   const std::uint8_t* last = Counter().Last();
+  const auto brighter = [&](std::uint8_t most, int at) {
+    return std::max({most, last[at], rgb[at]});
+  };
   for (int y = 0; y < flash::Height; ++y) {
     for (int x = 0; x < flash::Width; ++x) {
       const int p = y * flash::Width + x;
       for (int c = 0; c < 3; ++c) {
         std::uint8_t most = 0;
-        if (x > 0) most = std::max(most, last[3 * (p - 1) + c]);
-        if (x + 1 < flash::Width) most = std::max(most, last[3 * (p + 1) + c]);
-        if (y > 0) most = std::max(most, last[3 * (p - flash::Width) + c]);
-        if (y + 1 < flash::Height) most = std::max(most, last[3 * (p + flash::Width) + c]);
+        if (x > 0) most = brighter(most, 3 * (p - 1) + c);
+        if (x + 1 < flash::Width) most = brighter(most, 3 * (p + 1) + c);
+        if (y > 0) most = brighter(most, 3 * (p - flash::Width) + c);
+        if (y + 1 < flash::Height) most = brighter(most, 3 * (p + flash::Width) + c);
         partners_[3 * p + c] = most;
       }
     }
@@ -53,7 +57,7 @@ const std::uint8_t* GentleFilter::Seen(const Count& count) const {
 
 const std::uint8_t* GentleFilter::Filter(const std::uint8_t* rgb, std::int64_t frame) {
   std::memcpy(out_.data(), rgb, out_.size());
-  FindPartners();
+  FindPartners(rgb);
   // Each round holds back more pixels, each once: a pixel's damped colour depends only on
   // what the counts took before this frame. The rounds end.
   for (;;) {

@@ -11,7 +11,7 @@
 // picture as a scaler or a video encoder blends it. They mix neighbouring pixels in
 // gamma-encoded values, where a dark pixel's swing too small to count becomes one that
 // counts beside a bright neighbour; so the margin is also kept by each pixel mixed half
-// and half with the brightest of its neighbours as they were shown a frame before.
+// and half with the brightest of its neighbours, as shown a frame before or to be shown.
 
 #include <array>
 #include <cstdint>
@@ -40,7 +40,7 @@ class GentleFilter {
 
   // The picture `count` counts, of the picture shown.
   const std::uint8_t* Seen(const Count& count) const;
-  void FindPartners();
+  void FindPartners(const std::uint8_t* rgb);
   void Blend(int pixel, const std::uint8_t* colour, std::uint8_t* blended) const;
   // Holds a pixel back from its colour in `rgb`; false when it was held so already.
   bool Damp(int pixel, const std::uint8_t* rgb);
