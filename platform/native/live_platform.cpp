@@ -16,7 +16,7 @@
 
 #include "platform/console_lines.h"
 #include "platform/dac_colour.h"
-#include "platform/gentle_filter.h"
+#include "platform/gentle_display.h"
 #include "platform/native/caption_overlay.h"
 #include "platform/native/catch_up_machine.h"
 #include "platform/native/module_player.h"
@@ -319,30 +319,31 @@ class LivePlatform : private CatchUpMachine, public PlatformBase {
     scaler_.Draw(gentlePixels_.data(), out, pitch, width, height);
   }
 
-  // The picture through the filter at the display's frame of this moment; a picture within
-  // the same frame as the one before counts as the next frame, never as none.
+  // The picture through the filter as the display shows it: never ahead of the clock, so
+  // the filter's second is a second on the screen even when pictures come faster than the
+  // refreshes (a show catching up after a late frame); a picture the display cannot take
+  // before its next refresh is looked at again then.
   const std::uint8_t* Gently() {
     gentleRgb_.resize(flash::Pixels * 3);
     for (int i = 0; i < flash::Pixels; ++i) {
       for (int c = 0; c < 3; ++c)
         gentleRgb_[3 * i + c] = DacLevelToByte(Dac()[3 * ScreenFrame()[i] + c]);
     }
-    gentleFrame_ = std::max(gentleFrame_ + 1, GentleFrameNow());
-    return gentle_->Filter(gentleRgb_.data(), gentleFrame_);
+    const std::uint8_t* picture = gentle_->ShowAt(gentleRgb_.data(), Now());
+    if (picture != nullptr) gentleShown_ = picture;
+    gentleDue_ = picture == nullptr || !gentle_->Settled();
+    return gentleShown_;
   }
 
-  std::int64_t GentleFrameNow() const { return Now() / TicksPerRetrace; }
-
-  // Held back, the filtered picture catches up with the show's at a later frame.
-  bool CatchingUpGently() const {
-    return gentle_ && !gentle_->Settled() && GentleFrameNow() > gentleFrame_;
-  }
+  // A picture held back or not yet taken is due at the display's next refresh.
+  bool CatchingUpGently() const { return gentle_ && gentleDue_ && Now() >= gentle_->NextRefresh(); }
 
   LiveOptions options_;
-  std::optional<GentleFilter> gentle_;
+  std::optional<GentleDisplay> gentle_;
   std::vector<std::uint8_t> gentleRgb_;
   std::vector<std::uint32_t> gentlePixels_;
-  std::int64_t gentleFrame_ = -1;
+  const std::uint8_t* gentleShown_ = nullptr;
+  bool gentleDue_ = false;
   Clock::time_point start_;  // where the show's clock stands at 0
   Ticks frameShownAt_ = 0;
   bool newFrame_ = false;
