@@ -18,7 +18,8 @@ render=$(realpath "$2")
 cd "$3"
 work=$(mktemp -d)
 pid=""
-trap '[ -z "$pid" ] || kill -INT $pid 2>/dev/null; rm -rf "$work"' EXIT
+# A job started in the background of a script does not hear SIGINT: it is ended.
+trap '[ -z "$pid" ] || kill $pid 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL ($CAPTION_SCREEN): $*"; exit 1; }
 
 width=${CAPTION_SCREEN%x*}
@@ -51,7 +52,7 @@ shot() {  # OUT
   sleep 0.5  # what the show sent before it stopped reaches the screen
   import -window root "$1"
   kill -CONT $pid
-  kill -INT $pid 2>/dev/null || true
+  kill $pid 2>/dev/null || true
   wait $pid || true
   pid=""
 }
