@@ -31,7 +31,7 @@ esc_run() {
   xdotool windowfocus "$(show_window)" keydown Escape 2>/dev/null || true
   for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   xdotool keyup Escape 2>/dev/null || true
-  ( sleep 10; echo 'not heard: interrupted after 20 s' >> "$out"; kill -INT $pid ) \
+  ( sleep 10; echo 'not heard: interrupted after 20 s' >> "$out"; kill $pid ) \
     >/dev/null 2>&1 & local guard=$!
   wait $pid && code=0 || code=$?
   kill $guard 2>/dev/null || true

@@ -65,7 +65,7 @@ live=$(seen "$w" "max > 0.5" 120 "$started") || fail "--at $from: the animation 
 dark=$(seen "$w" "max < 0.05 || mean > 0.25" 60 "$started") ||
   fail "--at $from: the animation never ended"
 greeted=$(seen "$w" "mean > 0.25" 30 "$started") || fail "--at $from: no greetings"
-kill -INT $pid
+kill $pid
 wait $pid || true
 awk -v from="$from" -v black="$black" -v greetings="$greetings" -v live="$live" \
     -v dark="$dark" -v greeted="$greeted" 'BEGIN {
@@ -117,7 +117,7 @@ kill $watch
 xdotool windowfocus "$w" keydown Escape 2>/dev/null || true
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 xdotool keyup Escape 2>/dev/null || true
-kill -0 $pid 2>/dev/null && { kill -INT $pid; fail "--loop: Esc not heard"; }
+kill -0 $pid 2>/dev/null && { kill $pid; fail "--loop: Esc not heard"; }
 wait $pid && code=0 || code=$?
 [ $code -eq 0 ] && [ "$(cat out.txt)" = "$loading"$'\n'"$loading"$'\n'"$farewell" ] ||
   fail "--loop: exit $code after Esc, printed: $(cat out.txt)"

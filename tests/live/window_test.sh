@@ -18,7 +18,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 # The demo must leave within a few seconds of being told to.
 ended() {
   for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  kill -0 $pid 2>/dev/null && { kill -INT $pid; fail "still running ${SECONDS}s: $1"; }
+  kill -0 $pid 2>/dev/null && { kill $pid; fail "still running ${SECONDS}s: $1"; }
   wait $pid
 }
 
