@@ -63,7 +63,12 @@ export async function flashReport(page, {render, scratch}) {
   fs.closeSync(out);
   execFileSync('ffmpeg', ['-v', 'error', '-y', '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-s', '320x200',
                           '-r', String(Refresh), '-i', raw, '-c', 'copy', video]);
-  const report = execFileSync(render, ['--flash-report-of', video]).toString().split('\n')
-      .find((line) => line.startsWith('flash report:'));
-  return {pictures: pictures.length, report};
+  const lines = execFileSync(render, ['--flash-report-of', video]).toString().split('\n');
+  const report = lines.find((line) => line.startsWith('flash report:'));
+  // A recording starts mid-show: the counter's first picture has no past, so a region caught
+  // mid-swing makes one transition more than the filter, which saw the swing begin, counted.
+  // Only a run within the recording's first second can be that one; late: the others.
+  const late = lines.filter((line) => / s to .* s: /.test(line) &&
+                                      !/^- 0\.00 s to 0\.\d\d s:/.test(line));
+  return {pictures: pictures.length, report, late};
 }

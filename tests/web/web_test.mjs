@@ -477,9 +477,10 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
     await page.evaluate(() => { window.recording = true; });
     await until((t) => window.demoStatus().time > t, (await status()).time + 3);
     await page.evaluate(() => { window.recording = false; });
-    const {pictures, report} = await flashReport(page, {render: Render, scratch: shared.scratch});
+    const {pictures, report, late} = await flashReport(page, {render: Render, scratch: shared.scratch});
     assert.ok(pictures >= 30, `${pictures} pictures in 3 s`);
-    assert.match(report, /nothing over the limit/);
+    assert.match(report, /^flash report: /);
+    assert.deepEqual(late, [], report);
 
     // Off by its key: the show's own picture from the next one on.
     await page.press('g');
