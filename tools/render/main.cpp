@@ -132,9 +132,9 @@ PassResult Video(const Options& options, PassPlan plan, Outputs& outputs, Progre
 }
 
 int Render(const Options& options) {
-  if (options.Video() && ProgramInPath("ffmpeg").empty()) {
-    std::cerr << "demo-render: --video needs the ffmpeg command (Debian package ffmpeg), "
-                 "which is not in PATH\n";
+  if ((options.Video() || options.gentleFigures) && ProgramInPath("ffmpeg").empty()) {
+    std::cerr << "demo-render: " << (options.Video() ? "--video" : "--gentle-figures")
+              << " needs the ffmpeg command (Debian package ffmpeg), which is not in PATH\n";
     return 1;
   }
   if (const std::string problem = OutputPathsProblem(options); !problem.empty()) {
@@ -150,6 +150,7 @@ int Render(const Options& options) {
   PassPlan plan{.progressEnd = spanEnds ? options.span.to : 0,
                 .timeline = options.timeline,
                 .flashReport = options.flashReport,
+                .gentleFigures = options.gentleFigures,
                 .pictures = !options.pngDirectory.empty() || !options.framesDirectory.empty(),
                 .soundtrackPath = outputs.wav.Writing(),
                 .musicRowsPath = outputs.musicRows.Writing(),

@@ -38,6 +38,10 @@ constexpr const char* Usage =
     "                      line per stretch (scene, from, to, worst flashes a second,\n"
     "                      general or red), then the total\n"
     "  --flash-report-of VIDEO  the same for any video ffmpeg reads, instead of the show\n"
+    "  --gentle-figures    the gentle mode beside ffmpeg's photosensitivity filter, both\n"
+    "                      given the show's exact pictures: per scene, the share of pixels\n"
+    "                      each changes and its PSNR, then the flashes each leaves (needs\n"
+    "                      ffmpeg)\n"
     "  --max-seconds S     stop a show that has not ended by then (default 1200)\n";
 
 [[noreturn]] void BadUsage(const std::string& why) {
@@ -112,6 +116,9 @@ void Check(const Options& o) {
   if (!o.at.empty() && o.every) BadUsage("--at and --every do not go together");
   if (o.every && *o.every == 0) BadUsage("--every needs a time above 0");
   if (o.span.to <= o.span.from) BadUsage("--to must come after --from");
+  if (o.gentleFigures && (o.gentle || o.Video())) {
+    BadUsage("--gentle-figures compares the show with its gentle mode: not with --gentle or --video");
+  }
   if (!o.subtitlesPath.empty() && !SubtitleFormatOf(o.subtitlesPath)) {
     BadUsage("--subtitles takes a file ending in .vtt or .srt: " + o.subtitlesPath);
   }
@@ -172,6 +179,8 @@ Options ParseOptions(int argc, char** argv) {
       o.flashReport = true;
     } else if (arg == "--flash-report-of") {
       o.flashReportOf = value();
+    } else if (arg == "--gentle-figures") {
+      o.gentleFigures = true;
     } else if (arg == "--crf") {
       o.encoding.crf = Crf(value());
     } else {

@@ -43,6 +43,7 @@ struct Options {
   bool gentle = false;
   bool flashReport = false;
   std::string flashReportOf;  // a video to report on instead of the show
+  bool gentleFigures = false;  // the gentle mode beside ffmpeg's filter
 
   bool Video() const { return !videoPath.empty(); }
   bool Audio() const { return !wavPath.empty() || Video(); }

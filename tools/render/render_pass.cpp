@@ -9,6 +9,7 @@
 #include "platform/row_table_song.h"
 #include "show/show.h"
 #include "tools/render/flash_report.h"
+#include "tools/render/gentle_figures.h"
 #include "tools/render/gentle_screen.h"
 #include "tools/render/music_rows.h"
 #include "tools/render/progress.h"
@@ -35,11 +36,15 @@ struct Writers {
   std::string captionsError;
   std::optional<FlashReport> flashes;
   std::optional<GentleScreen> gentle;
+  std::optional<GentleFigures> figures;
   DisplayWatch watch;
 
   Writers(const Options& o, const PassPlan& plan, VirtualPlatform& machine) {
-    if (plan.timeline || plan.scenes || plan.flashReport) timeline.emplace(machine);
+    if (plan.timeline || plan.scenes || plan.flashReport || plan.gentleFigures) {
+      timeline.emplace(machine);
+    }
     if (plan.flashReport) flashes.emplace(o.span);
+    if (plan.gentleFigures) figures.emplace(o.span);
     if (o.gentle) gentle.emplace();
     if (plan.pictures && o.scaled) scaledPictures.emplace(o.size);
     ScaledScreen* scaled = scaledPictures ? &*scaledPictures : nullptr;
@@ -60,8 +65,9 @@ struct Writers {
 
   void Shown(const Options& o, const VirtualPlatform& machine, const PassPlan& plan, Ticks from,
              Ticks to) {
-    if (screenshots || frames || grid || encoder || captions || flashes) {
+    if (screenshots || frames || grid || encoder || captions || flashes || figures) {
       const ShownScreen shown = watch.Look(machine);
+      if (figures) figures->Shown(shown, from, to);
       // The captions read the show's own picture, not the filtered one.
       if (captions && shown.version != std::exchange(captionsSeen, shown.version)) {
         captions->Shown(ShownCaption(shown.dac), from);
@@ -104,7 +110,7 @@ struct Writers {
           &captionsError}) {
       if (e != nullptr && !e->empty()) return *e;
     }
-    return {};
+    return figures ? figures->Error() : std::string();
   }
 
   std::string Finish(const Options& o, const PassPlan& plan, Ticks end, int& cueCount) {
@@ -116,6 +122,7 @@ struct Writers {
     if (soundtrack) soundtrack->Finish(end);
     if (musicRows) musicRows->Finish();
     if (encoder) encoder->Finish();
+    if (figures) figures->Finish();
     if (screenshots) {
       for (Ticks missed : screenshots->Missed()) {
         std::cerr << "demo-render: no picture at " << static_cast<double>(missed) / TicksPerSecond
@@ -186,6 +193,9 @@ PassResult RunPass(const Options& options, const PassPlan& plan) {
   if (plan.flashReport) {
     writers.flashes->Print(
         std::cout, [&](Ticks from, Ticks to) { return writers.timeline->ScenesBetween(from, to); });
+  }
+  if (plan.gentleFigures && result.error.empty()) {
+    writers.figures->Print(std::cout, *writers.timeline);
   }
   return result;
 }

@@ -15,6 +15,7 @@ struct PassPlan {
   Ticks progressEnd = 0;         // where the phase ends on the show's clock
   bool timeline = false;         // printed after the run
   bool flashReport = false;      // printed after the run
+  bool gentleFigures = false;    // printed after the run
   bool pictures = false;         // --png and --frames
   std::string soundtrackPath;    // a WAV of the span
   std::string musicRowsPath;     // the song's table of rows
