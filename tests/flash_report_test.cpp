@@ -112,4 +112,74 @@ TEST_F(FlashReportTest, AVideoReadBackIsReportedAsItsFrames) {
   EXPECT_TRUE(Gentle(gentle.out)) << gentle.out;
 }
 
+// A row of --gentle-figures' table: a scene, and for the gentle mode and for ffmpeg's filter
+// the share of pixels changed and the PSNR (infinite where the pictures are the same).
+struct FigureRow {
+  std::string scene;
+  double changed[2], psnr[2];
+};
+
+std::vector<FigureRow> FigureRows(const std::string& figures) {
+  std::vector<FigureRow> rows;
+  std::istringstream lines(figures);
+  for (std::string line; std::getline(lines, line) && !line.empty();) {
+    std::istringstream words(line);
+    FigureRow row;
+    words >> row.scene;
+    bool read = true;
+    for (int i = 0; i < 2 && read; ++i) {
+      std::string psnr, unit;
+      read = static_cast<bool>(words >> row.changed[i] >> unit >> psnr);
+      row.psnr[i] = psnr == "identical" ? INFINITY : std::atof(psnr.c_str());
+      if (psnr != "identical") words >> unit;
+    }
+    if (read) rows.push_back(row);
+  }
+  return rows;
+}
+
+// A flash report's lines, to its total, without the show's own lines after it.
+std::string ReportOf(const std::string& out) {
+  const std::size_t total = out.find("flash report: ");
+  return total == std::string::npos ? out : out.substr(0, out.find('\n', total) + 1);
+}
+
+// The section of the figures after `title`, to the next empty line.
+std::string Section(const std::string& figures, const std::string& title) {
+  const std::size_t at = figures.find(title + "\n");
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + title.size() + 1;
+  return figures.substr(from, figures.find("\n\n", from) - from);
+}
+
+// Both filters are given the show's pictures at the display's refreshes: the gentle mode's
+// flashes are those of --gentle --flash-report, the show's those of --flash-report; it acts
+// in the rotozoomer only, and leaves the scene before it as it was.
+TEST_F(FlashReportTest, TheGentleModeBesideFfmpegsFilter) {
+  if (std::system("ffmpeg -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg";
+  const std::string span = " --from 36 --to 44";
+  const Outcome figures = Run("--gentle-figures" + span);
+  ASSERT_EQ(figures.code, 0) << figures.out;
+  const std::vector<FigureRow> rows = FigureRows(figures.out.substr(figures.out.find("scene")));
+  ASSERT_EQ(rows.size(), 3u) << figures.out;
+  EXPECT_EQ(rows[0].scene, "PlayMirrorMorph");
+  EXPECT_EQ(rows[0].changed[0], 0);
+  EXPECT_EQ(rows[0].psnr[0], INFINITY);
+  EXPECT_EQ(rows[1].scene, "PlayRotozoomer");
+  EXPECT_EQ(rows[2].scene, "all");
+  for (int filter = 0; filter < 2; ++filter) {
+    EXPECT_GT(rows[1].changed[filter], 1) << figures.out;
+    EXPECT_LT(rows[1].psnr[filter], 40) << figures.out;
+    EXPECT_LT(rows[2].changed[filter], rows[1].changed[filter]) << figures.out;
+  }
+  const std::string ffmpegs = Section(figures.out, "ffmpeg's photosensitivity filter:");
+  EXPECT_NE(ffmpegs.find("flash report: "), std::string::npos) << figures.out;
+  for (const auto& [title, arguments] : {std::pair{"the show:", "--flash-report"},
+                                         {"the gentle mode:", "--gentle --flash-report"}}) {
+    const Outcome alone = Run(std::string(arguments) + span);
+    ASSERT_EQ(alone.code, 0);
+    EXPECT_EQ(Section(figures.out, title) + "\n", ReportOf(alone.out)) << arguments;
+  }
+}
+
 }  // namespace

@@ -438,8 +438,9 @@ TEST_F(RenderTest, BadRequestsEndWithAMessageAndACode) {
   std::filesystem::create_directories(PathOf("empty"));
   // An ffmpeg whose encoding fails while its storing works.
   std::filesystem::create_directories(PathOf("failing"));
-  std::ofstream(PathOf("failing/ffmpeg")) << "#!/bin/sh\ncase \"$*\" in *libx264*) exit 1;; "
-                                             "esac\nPATH=\"$REAL_PATH\" exec ffmpeg \"$@\"\n";
+  std::ofstream(PathOf("failing/ffmpeg"))
+      << "#!/bin/sh\ncase \"$*\" in *libx264*|*photosensitivity*) exit 1;; "
+         "esac\nPATH=\"$REAL_PATH\" exec ffmpeg \"$@\"\n";
   std::filesystem::permissions(PathOf("failing/ffmpeg"), std::filesystem::perms::owner_all);
   const std::string failingFfmpeg =
       "REAL_PATH=\"$PATH\" PATH=" + PathOf("failing").string() + ":$PATH";
@@ -463,6 +464,11 @@ TEST_F(RenderTest, BadRequestsEndWithAMessageAndACode) {
        "the folder of " + PathOf("missing/w.wav").string() + " does not exist"},
       {"--from 300 --video v.mp4", "", 1, "the show has no frame between --from and --to"},
       {"--from 10 --to 12 --video v.mp4", failingFfmpeg, 1, "ffmpeg"},
+      {"--gentle-figures --gentle", "", 2, "--gentle-figures compares the show with its gentle"},
+      {"--gentle-figures", "PATH=" + PathOf("empty").string(), 1,
+       "--gentle-figures needs the ffmpeg command"},
+      {"--gentle-figures --to 12", failingFfmpeg, 1,
+       "ffmpeg's photosensitivity filter ended with exit code 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);

@@ -50,7 +50,8 @@ struct Sum {
     if (squaredError == 0) return "identical";
     const double levels = static_cast<double>(pictures) * flash::Pixels * 3;
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f dB", 10 * std::log10(255.0 * 255.0 * levels / squaredError));
+    std::snprintf(text, sizeof text, "%.1f dB",
+                  10 * std::log10(255.0 * 255.0 * levels / squaredError));
     return text;
   }
 };
@@ -94,10 +95,12 @@ GentleFigures::GentleFigures(ShowSpan span)
   ffmpeg_ = Process("ffmpeg's photosensitivity filter", [&] {
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
-    const char* argv[] = {"ffmpeg", "-nostdin", "-v", "error", "-f", "rawvideo", "-pix_fmt",
-                          "rgb24", "-s", "320x200", "-r", "70", "-i", "pipe:0", "-vf",
-                          "photosensitivity", "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1",
-                          nullptr};
+    const char* argv[] = {"ffmpeg", "-nostdin", "-v",       "error",
+                          "-f",     "rawvideo", "-pix_fmt", "rgb24",
+                          "-s",     "320x200",  "-r",       "70",
+                          "-i",     "pipe:0",   "-vf",      "photosensitivity",
+                          "-f",     "rawvideo", "-pix_fmt", "rgb24",
+                          "pipe:1", nullptr};
     execvp(argv[0], const_cast<char* const*>(argv));
     return 127;
   });
@@ -123,7 +126,8 @@ void GentleFigures::Shown(const ShownScreen& shown, Ticks from, Ticks to) {
   }
   display_.Shown(rgb_.data(), from, to, [&](const std::uint8_t* gentle, Ticks, Ticks end) {
     for (;;) {
-      const Ticks at = (firstRefresh_ + static_cast<std::int64_t>(gentle_.size())) * TicksPerRetrace;
+      const Ticks at =
+          (firstRefresh_ + static_cast<std::int64_t>(gentle_.size())) * TicksPerRetrace;
       if (at >= end || !span_.Contains(at)) break;
       Frame(rgb_.data(), gentle);
     }
@@ -186,10 +190,10 @@ void GentleFigures::Finish() {
   if (!ffmpeg_.Running()) return;
   const int status = ffmpeg_.Wait();
   const std::lock_guard lock(mutex_);
-  if (!error_.empty()) return;
+  // Its own end says more than the pipe it left.
   if (status != 0) {
     error_ = "ffmpeg's photosensitivity filter " + HowEnded(status);
-  } else if (filter_.size() != gentle_.size()) {
+  } else if (error_.empty() && filter_.size() != gentle_.size()) {
     error_ = "ffmpeg's photosensitivity filter gave " + std::to_string(filter_.size()) +
              " pictures of " + std::to_string(gentle_.size());
   }

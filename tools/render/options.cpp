@@ -117,7 +117,8 @@ void Check(const Options& o) {
   if (o.every && *o.every == 0) BadUsage("--every needs a time above 0");
   if (o.span.to <= o.span.from) BadUsage("--to must come after --from");
   if (o.gentleFigures && (o.gentle || o.Video())) {
-    BadUsage("--gentle-figures compares the show with its gentle mode: not with --gentle or --video");
+    BadUsage(
+        "--gentle-figures compares the show with its gentle mode: not with --gentle or --video");
   }
   if (!o.subtitlesPath.empty() && !SubtitleFormatOf(o.subtitlesPath)) {
     BadUsage("--subtitles takes a file ending in .vtt or .srt: " + o.subtitlesPath);

@@ -42,7 +42,7 @@ struct Options {
   // The gentle mode's picture in every output, and where the picture flashes too often.
   bool gentle = false;
   bool flashReport = false;
-  std::string flashReportOf;  // a video to report on instead of the show
+  std::string flashReportOf;   // a video to report on instead of the show
   bool gentleFigures = false;  // the gentle mode beside ffmpeg's filter
 
   bool Video() const { return !videoPath.empty(); }
