@@ -26,20 +26,26 @@ class GentleDisplay {
       shown(out_, start, end);
       start = end;
     }
+    due_ = !filter_.Settled();
   }
   // Live: what to show at `now` of the picture `rgb`, new or not, or null where the
   // display has already taken a picture at the refresh it would be seen at (then it is
   // due at the next one, and the last filtered picture stays).
   const std::uint8_t* ShowAt(const std::uint8_t* rgb, Ticks now) {
     const std::int64_t frame = FrameAt(now);
-    if (frame <= last_) return nullptr;
+    due_ = frame <= last_;
+    if (due_) return nullptr;
     Filter(rgb, frame);
+    due_ = !filter_.Settled();
     return out_;
   }
+  // Live: the picture last given is to be looked at again at the next refresh; the display
+  // had taken one already, or the filter still holds part of it back.
+  bool Due() const { return due_; }
   // The moment of the next refresh the display may take a picture at.
   Ticks NextRefresh() const { return (last_ + 1) * TicksPerRetrace; }
-  // The last picture filtered is shown as the show gave it.
-  bool Settled() const { return filter_.Settled(); }
+  // The picture filtered last.
+  const std::uint8_t* Last() const { return out_; }
 
  private:
   // The refresh a picture put up at `at` is first seen at.
@@ -57,4 +63,5 @@ class GentleDisplay {
   GentleFilter filter_;
   const std::uint8_t* out_ = Black();  // before the first refresh
   std::int64_t last_ = -1;
+  bool due_ = false;
 };

@@ -329,21 +329,19 @@ class LivePlatform : private CatchUpMachine, public PlatformBase {
       for (int c = 0; c < 3; ++c)
         gentleRgb_[3 * i + c] = DacLevelToByte(Dac()[3 * ScreenFrame()[i] + c]);
     }
-    const std::uint8_t* picture = gentle_->ShowAt(gentleRgb_.data(), Now());
-    if (picture != nullptr) gentleShown_ = picture;
-    gentleDue_ = picture == nullptr || !gentle_->Settled();
-    return gentleShown_;
+    gentle_->ShowAt(gentleRgb_.data(), Now());
+    return gentle_->Last();
   }
 
   // A picture held back or not yet taken is due at the display's next refresh.
-  bool CatchingUpGently() const { return gentle_ && gentleDue_ && Now() >= gentle_->NextRefresh(); }
+  bool CatchingUpGently() const {
+    return gentle_ && gentle_->Due() && Now() >= gentle_->NextRefresh();
+  }
 
   LiveOptions options_;
   std::optional<GentleDisplay> gentle_;
   std::vector<std::uint8_t> gentleRgb_;
   std::vector<std::uint32_t> gentlePixels_;
-  const std::uint8_t* gentleShown_ = nullptr;
-  bool gentleDue_ = false;
   Clock::time_point start_;  // where the show's clock stands at 0
   Ticks frameShownAt_ = 0;
   bool newFrame_ = false;

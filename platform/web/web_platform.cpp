@@ -150,11 +150,12 @@ void WebPlatform::Reach(Ticks to) {
     // A switch of the gentle mode shows at once; a filtered picture that lags the show's
     // is looked at again at the next refresh.
     const bool filtering = gentle_.has_value();
-    if (Gentle() != filtering || (gentleDue_ && now >= gentle_->NextRefresh())) {
+    const bool due = filtering && gentle_->Due();
+    if (Gentle() != filtering || (due && now >= gentle_->NextRefresh())) {
       Present();
       continue;
     }
-    const Ticks until = std::min({to, now + LongestIdle, gentleDue_ ? gentle_->NextRefresh() : to});
+    const Ticks until = std::min({to, now + LongestIdle, due ? gentle_->NextRefresh() : to});
     const Ticks rest = (until - now + TicksPerMillisecond - 1) / TicksPerMillisecond;
     emscripten_sleep(static_cast<unsigned>(rest));
   }
@@ -199,7 +200,6 @@ void WebPlatform::Present() {
 
 void WebPlatform::PresentGently(const std::uint8_t* picture) {
   if (picture != nullptr) PagePresentRgb(shown_ = picture, caption_(Dac().data()));
-  gentleDue_ = picture == nullptr || !gentle_->Settled();
 }
 
 bool WebPlatform::Gentle() {
@@ -207,7 +207,7 @@ bool WebPlatform::Gentle() {
   if (asked && !gentle_) gentle_.emplace();
   if (!asked) {
     gentle_.reset();
-    gentleDue_ = momentDue_ = false;
+    momentDue_ = false;
     shown_ = nullptr;
   }
   return asked;

@@ -88,5 +88,4 @@ class WebPlatform : public PlatformBase {
   std::vector<std::uint8_t> momentPicture_;  // the filtered picture at the start moment
   bool momentDue_ = false;                   // and it is yet to be shown
   const std::uint8_t* shown_ = nullptr;      // the filtered picture last given to the page
-  bool gentleDue_ = false;                   // the filter is to look again at the next refresh
 };
