@@ -1,6 +1,5 @@
 #include "tools/render/gentle_figures.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -81,16 +80,8 @@ GentleFigures::GentleFigures(ShowSpan span)
       gentleFlashes_(span),
       filterFlashes_(span) {
   int in[2], out[2];
-  if (pipe2(in, O_CLOEXEC) != 0) {
-    error_ = std::string("no pipe: ") + std::strerror(errno);
-    return;
-  }
-  if (pipe2(out, O_CLOEXEC) != 0) {
-    error_ = std::string("no pipe: ") + std::strerror(errno);
-    close(in[0]);
-    close(in[1]);
-    return;
-  }
+  error_ = MakePipes(in, out);
+  if (!error_.empty()) return;
   // The show's exact pictures in, lossless both ways: the filter alone changes them.
   ffmpeg_ = Process("ffmpeg's photosensitivity filter", [&] {
     dup2(in[0], STDIN_FILENO);

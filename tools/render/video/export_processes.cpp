@@ -1,6 +1,5 @@
 #include "tools/render/video/export_processes.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -20,16 +19,8 @@ ExportProcesses::ExportProcesses(SegmentWork work, unsigned count,
   // The encoders of an encoding process that dies come to this one, which waits for them.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
   int queue[2], reports[2];
-  if (pipe2(queue, O_CLOEXEC) != 0) {
-    startError_ = std::string("cannot make a pipe: ") + std::strerror(errno);
-    return;
-  }
-  if (pipe2(reports, O_CLOEXEC) != 0) {
-    startError_ = std::string("cannot make a pipe: ") + std::strerror(errno);
-    close(queue[0]);
-    close(queue[1]);
-    return;
-  }
+  startError_ = MakePipes(queue, reports);
+  if (!startError_.empty()) return;
   // The whole queue fits in the pipe: the processes take from it in order.
   for (std::int32_t k = 0; k < static_cast<std::int32_t>(work_.segments.size()); ++k) {
     (void)!write(queue[1], &k, sizeof k);

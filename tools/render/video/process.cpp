@@ -1,5 +1,6 @@
 #include "tools/render/video/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -101,4 +102,14 @@ int StopSignalThatEnded(int status) {
   if (!WIFSIGNALED(status)) return 0;
   const int signal = WTERMSIG(status);
   return signal == SIGINT || signal == SIGTERM || signal == SIGHUP ? signal : 0;
+}
+
+std::string MakePipes(int (&first)[2], int (&second)[2]) {
+  if (pipe2(first, O_CLOEXEC) != 0)
+    return std::string("cannot make a pipe: ") + std::strerror(errno);
+  if (pipe2(second, O_CLOEXEC) == 0) return {};
+  const std::string error = std::string("cannot make a pipe: ") + std::strerror(errno);
+  close(first[0]);
+  close(first[1]);
+  return error;
 }

@@ -38,6 +38,10 @@ class Process {
   int endFd_ = -1;
 };
 
+// Two pipes, every end closed at an exec: an error message, empty on success (then none
+// is left open).
+std::string MakePipes(int (&first)[2], int (&second)[2]);
+
 // How a process ended, from its wait status: "ended with exit code 1", "was killed by
 // SIGKILL".
 std::string HowEnded(int status);
