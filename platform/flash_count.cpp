@@ -174,18 +174,23 @@ std::vector<Transition> Counter::RegionTransitions(const Concert& concert,
             100 * (together[d] - together[other]) < limits_.concertPercent * area_[r]) {
           continue;
         }
-        const auto recent =
-            std::count_if(region.times.begin(), region.times.end(),
-                          [&](std::int64_t t) { return t > frame - limits_.windowFrames; });
-        transitions.push_back({.region = r,
-                               .kind = static_cast<Kind>(k),
-                               .direction = static_cast<Direction>(d),
-                               .over = recent + 1 > limits_.mostTransitions});
+        transitions.push_back(
+            {.region = r,
+             .kind = static_cast<Kind>(k),
+             .direction = static_cast<Direction>(d),
+             .over = Recent(r, static_cast<Kind>(k), frame) + 1 > limits_.mostTransitions});
         break;
       }
     }
   }
   return transitions;
+}
+
+int Counter::Recent(int region, Kind kind, std::int64_t frame) const {
+  const std::vector<std::int64_t>& times = regions_[region][kind].times;
+  return static_cast<int>(std::count_if(times.begin(), times.end(), [&](std::int64_t t) {
+    return t > frame - limits_.windowFrames;
+  }));
 }
 
 void Counter::Sample(const std::uint8_t* rgb, std::int64_t frame) {

@@ -105,6 +105,8 @@ class Counter {
   void Take(const std::uint8_t* rgb, const Proposal& proposal);
   // Takes `rgb` as the picture shown before the first sample, instead of black.
   void Start(const std::uint8_t* rgb);
+  // A region's transitions in the window that ends at `frame`.
+  int Recent(int region, Kind kind, std::int64_t frame) const;
   // The runs over the limit so far, in order of their start, each kind apart.
   std::vector<OverRun> Runs() const;
   // The most transitions of any region in a one-second window so far.

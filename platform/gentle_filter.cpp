@@ -55,7 +55,8 @@ const std::uint8_t* GentleFilter::Seen(const Count& count) const {
   return count.blended ? blended_.data() : out_.data();
 }
 
-const std::uint8_t* GentleFilter::Filter(const std::uint8_t* rgb, std::int64_t frame) {
+const std::uint8_t* GentleFilter::Filter(const std::uint8_t* show, std::int64_t frame) {
+  const std::uint8_t* rgb = smoothing_.Ease(show, frame);
   std::memcpy(out_.data(), rgb, out_.size());
   FindPartners(rgb);
   // Each round holds back more pixels, each once: a pixel's damped colour depends only on
@@ -80,7 +81,7 @@ const std::uint8_t* GentleFilter::Filter(const std::uint8_t* rgb, std::int64_t f
     }
     break;
   }
-  settled_ = std::memcmp(out_.data(), rgb, out_.size()) == 0;
+  settled_ = std::memcmp(out_.data(), show, out_.size()) == 0;
   return out_.data();
 }
 

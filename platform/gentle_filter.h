@@ -1,9 +1,10 @@
 #pragma once
 // The gentler mode: the picture as shown (320x200 RGB after the palette) passed on
-// unchanged, but for the changes that would make a region of the screen flash more than
-// three times within a second, as the flash counter counts (flash_count.h), or come near
-// it (flash::Margin). Those pixels are blended towards what they showed before, no further
-// than keeps them from a transition, and catch up when the region may change again. It
+// unchanged, but where it flashes often. There it is first eased towards its recent average
+// (flash_smoothing.h); then the changes that would still make a region of the screen flash
+// more than three times within a second, as the flash counter counts (flash_count.h), or
+// come near it (flash::Margin), are blended towards what the pixels showed before, no
+// further than keeps them from a transition, and catch up when the region may change again. It
 // works on the display's 70 Hz frames, so a show that drops or repeats pictures is
 // filtered alike.
 //
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/flash_count.h"
+#include "platform/flash_smoothing.h"
 
 class GentleFilter {
  public:
@@ -49,6 +51,7 @@ class GentleFilter {
   std::array<Count, Counts> counts_{{{flash::Counter(flash::Rule), false},
                                      {flash::Counter(flash::Margin), false},
                                      {flash::Counter(flash::Margin), true}}};
+  FlashSmoothing smoothing_;
   std::vector<std::uint8_t> out_, blended_, partners_;
   bool settled_ = true;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -112,6 +113,31 @@ TEST(GentleFilterTest, LeavesNothingOverAndTheRestExact) {
     EXPECT_LE(check.WorstTransitions(), flash::MostTransitions) << s.name;
     EXPECT_EQ(exact, !s.over) << s.name;
   }
+}
+
+// An area that flashes fast is eased towards its average, not held at one side of its
+// swing: once the ease has come in (within a second and a half), the half screen at 4 Hz
+// stays near mid-grey.
+TEST(GentleFilterTest, EasesAFastFlashTowardsItsAverage) {
+  const Sequence& s = Sequences[0];
+  GentleFilter filter;
+  double sum = 0, least = 255, most = 0;
+  for (std::int64_t f = 0; f < Frames; ++f) {
+    const std::uint8_t* shown = filter.Filter(Picture(s, f).data(), f);
+    if (f < Frames * 3 / 4) continue;
+    double level = 0;
+    for (int y = 0; y < s.height; ++y) {
+      for (int x = 0; x < s.width; ++x) level += shown[3 * (y * flash::Width + x)];
+    }
+    level /= s.width * s.height;
+    sum += level;
+    least = std::min(least, level);
+    most = std::max(most, level);
+  }
+  const double mean = sum / static_cast<double>(Frames - Frames * 3 / 4);
+  EXPECT_GT(least, 64);
+  EXPECT_LT(most, 192);
+  EXPECT_NEAR(mean, 128, 32);
 }
 
 // Held back, the picture catches up once the region may change again.

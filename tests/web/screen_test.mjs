@@ -75,6 +75,13 @@ function psnr(a, b) {
   return squares === 0 ? Infinity : 10 * Math.log10(255 * 255 * a.length / squares);
 }
 
+// The still of a `?at=` moment presented. The page is a still from its start, and its clock
+// passes the moment as it catches up, before the picture of the moment is presented.
+async function stillShown(page, at) {
+  await page.until((t) => window.demoStatus?.().state === 'still' && window.demoStatus().time >= t &&
+                          window.demoStatus().screen.presented > 0, at);
+}
+
 // The last frame presented drawn on the canvas at its size in device pixels (by the page or
 // its worker).
 async function drawn(page, width, height) {
@@ -123,8 +130,7 @@ inEachEngine(Site, 'demo-screen-test-', (shared) => {
       const visit = shared.site.visit({scripts: Drawings[drawing] ? [Drawings[drawing]] : []});
       const page = await shared.browser.newPage({width, height});
       await page.goto(`${visit.url}?at=${Softened}&gentle`);
-      await page.until((t) => window.demoStatus?.().state === 'still' && window.demoStatus().time >= t,
-                       Softened);
+      await stillShown(page, Softened);
       const {rgb} = await page.evaluate(() => window.demoFrame());
       const exact = reference(0, 0, {at: Softened, gentle: true}).rgb;
       assert.equal(rgb.findIndex((byte, i) => byte !== exact[i]), -1, 'the filtered picture, byte for byte');
@@ -148,8 +154,7 @@ inEachEngine(Site, 'demo-screen-test-', (shared) => {
         const page = await shared.browser.newPage({width: first.window[0], height: first.window[1],
                                                    scale: first.scale});
         await page.goto(`${visit.url}?at=${Busy}`);
-        await page.until((at) => window.demoStatus?.().state === 'still' && window.demoStatus().time >= at,
-                         Busy);
+        await stillShown(page, Busy);
         for (const size of sizes) {
           await t.test(sizeName(size) + (size === first ? '' : ' after a resize'), async (t) => {
             const {window: [width, height], scale} = size;
