@@ -86,10 +86,12 @@ function showCatchingUp() {
   status.textContent = `Catching up to ${clockText(startAt)}… ${Math.floor(100 * share)}%`;
   requestAnimationFrame(showCatchingUp);
 }
-const fail = (reason) => {
+// Why the show cannot play, and what may help: a reload, or for a moment the show does not
+// have, another moment.
+const fail = (reason, help = 'Reloading the page may help.') => {
   body.classList.remove('graphics');
   show('failed');
-  status.textContent = `The show cannot play: ${reason}. Reloading the page may help.`;
+  status.textContent = `The show cannot play: ${reason}. ${help}`;
 };
 
 // Why the show plays silent, or '' where it has its soundtrack (or has yet to load it).
@@ -345,10 +347,10 @@ window.DemoPage = {
       fail(`it ended with code ${code}`);
     }
   },
-  fail: (line) => {
+  fail: (line, asked = false) => {
     DemoPage.write(Array.from(line + '\n', (c) => c.charCodeAt(0)));
     sound.stop();
-    fail(line);
+    fail(line, asked ? 'A link to an earlier moment plays it.' : undefined);
   },
 };
 

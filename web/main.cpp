@@ -22,7 +22,9 @@ EM_JS(double, PageStartSeconds, (), { return DemoPage.startSeconds(); });
 EM_JS(int, PageStill, (), { return DemoPage.still() ? 1 : 0; });
 EM_JS(void, PageEnded, (int code), { DemoPage.ended(code); });
 EM_JS(double, PageNextStart, (), { return DemoPage.nextStart(); });
-EM_JS(void, PageFail, (const char* line), { DemoPage.fail(UTF8ToString(line)); });
+// `asked`: the moment the link asks for is not in the show; else something failed.
+EM_JS(void, PageFail, (const char* line, int asked),
+      { DemoPage.fail(UTF8ToString(line), asked != = 0); });
 
 constexpr const char* RowTablePath = "/data/soundtrack.rows";
 
@@ -74,14 +76,14 @@ EMSCRIPTEN_KEEPALIVE int web_latest_moment() {
 int main() {
   const std::vector<MusicStamp> rows = ReadRows();
   if (rows.empty()) {
-    PageFail("demo: the soundtrack's table of rows is missing or damaged");
+    PageFail("demo: the soundtrack's table of rows is missing or damaged", 0);
     return 1;
   }
   const double at = PageStartSeconds();
   if (at > LatestMomentSeconds) {
     const std::string line =
         "demo: the show has no moment past " + std::to_string(LatestMomentSeconds) + " s to show";
-    PageFail(line.c_str());
+    PageFail(line.c_str(), 1);
     return 1;
   }
   WebStart start{.at = TicksOf(at), .still = PageStill() != 0};
@@ -94,7 +96,7 @@ int main() {
       // A still's show ends only when its moment lies past the end.
       std::ostringstream line;
       line << "demo: no picture at " << at << " s: the show ends before it";
-      PageFail(line.str().c_str());
+      PageFail(line.str().c_str(), 1);
       return 1;
     }
     double next = PageNextStart();

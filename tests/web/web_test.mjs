@@ -784,8 +784,8 @@ inEachEngine(Site, 'demo-web-test-', (shared) => {
       await close();
       for (const [address, state, said] of [
         ['#t=86401', 'ready', /^Ready\.$/],
-        ['?at=86401', 'failed', /no moment past 86400 s/],
-        ['?at=300', 'failed', /no picture at 300 s: the show ends before it/]]) {
+        ['?at=86401', 'failed', /no moment past 86400 s to show\. A link to an earlier moment plays it\.$/],
+        ['?at=300', 'failed', /no picture at 300 s: the show ends before it\. A link to an earlier moment plays it\.$/]]) {
         const {page, errors, close} = await open(address, {settled: (s) => window.demoStatus?.().state === s,
                                                            argument: state});
         assert.match(await page.text('#status'), said, address);
