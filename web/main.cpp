@@ -24,7 +24,7 @@ EM_JS(void, PageEnded, (int code), { DemoPage.ended(code); });
 EM_JS(double, PageNextStart, (), { return DemoPage.nextStart(); });
 // `asked`: the moment the link asks for is not in the show; else something failed.
 EM_JS(void, PageFail, (const char* line, int asked),
-      { DemoPage.fail(UTF8ToString(line), asked != = 0); });
+      { DemoPage.fail(UTF8ToString(line), asked > 0); });
 
 constexpr const char* RowTablePath = "/data/soundtrack.rows";
 
