@@ -42,10 +42,6 @@ constexpr int DefaultWindowHeight = 720;
 // Longest sleep between two looks at the window while a music wait rests.
 constexpr auto LongestIdle = milliseconds(10);
 
-std::uint8_t DacLevelToByte(std::uint8_t level) {
-  return static_cast<std::uint8_t>((level * 255 + 31) / 63);
-}
-
 // Until the show catches up with its start moment (if it has one) its clock jumps and the
 // screen is not drawn; from then on the show's clock is the monotonic clock.
 class LivePlatform : private CatchUpMachine, public PlatformBase {
@@ -325,10 +321,7 @@ class LivePlatform : private CatchUpMachine, public PlatformBase {
   // before its next refresh is looked at again then.
   const std::uint8_t* Gently() {
     gentleRgb_.resize(flash::Pixels * 3);
-    for (int i = 0; i < flash::Pixels; ++i) {
-      for (int c = 0; c < 3; ++c)
-        gentleRgb_[3 * i + c] = DacLevelToByte(Dac()[3 * ScreenFrame()[i] + c]);
-    }
+    PaletteToRgb(ScreenFrame().data(), flash::Pixels, Dac().data(), gentleRgb_.data());
     gentle_->ShowAt(gentleRgb_.data(), Now());
     return gentle_->Last();
   }

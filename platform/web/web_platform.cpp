@@ -236,10 +236,7 @@ void WebPlatform::MakeRgb() {
   std::memcpy(rgbOf_.data(), screen, flash::Pixels);
   std::memcpy(rgbOf_.data() + flash::Pixels, Dac().data(), Dac().size());
   rgb_.resize(flash::Pixels * 3);
-  for (int i = 0; i < flash::Pixels; ++i) {
-    const std::uint8_t* level = Dac().data() + 3 * ScreenFrame()[i];
-    for (int c = 0; c < 3; ++c) rgb_[3 * i + c] = DacLevelToByte(level[c]);
-  }
+  PaletteToRgb(screen, flash::Pixels, Dac().data(), rgb_.data());
 }
 
 const std::uint8_t* WebPlatform::GentlePicture() const {

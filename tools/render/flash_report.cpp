@@ -65,6 +65,20 @@ void FlashReport::Print(std::ostream& out, const Scenes& scenes) const {
   out << line;
 }
 
+void ReadPictures(int fd, const std::function<bool(const std::uint8_t* rgb)>& picture) {
+  std::vector<std::uint8_t> rgb(flash::Pixels * 3);
+  std::size_t filled = 0;
+  for (;;) {
+    const ssize_t got = read(fd, rgb.data() + filled, rgb.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    filled += static_cast<std::size_t>(got);
+    if (filled < rgb.size()) continue;
+    filled = 0;
+    if (!picture(rgb.data())) return;
+  }
+}
+
 std::string ReadVideoFrames(const std::string& path,
                             const std::function<void(const std::uint8_t* rgb)>& frame) {
   int fds[2];
@@ -83,18 +97,10 @@ std::string ReadVideoFrames(const std::string& path,
     close(fds[0]);
     return std::string("ffmpeg did not start: ") + std::strerror(errno);
   }
-  std::vector<std::uint8_t> rgb(flash::Pixels * 3);
-  std::size_t filled = 0;
-  for (;;) {
-    const ssize_t got = read(fds[0], rgb.data() + filled, rgb.size() - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    filled += static_cast<std::size_t>(got);
-    if (filled == rgb.size()) {
-      frame(rgb.data());
-      filled = 0;
-    }
-  }
+  ReadPictures(fds[0], [&](const std::uint8_t* rgb) {
+    frame(rgb);
+    return true;
+  });
   close(fds[0]);
   const int status = ffmpeg.Wait();
   if (status != 0) return "ffmpeg reading " + path + " " + HowEnded(status);

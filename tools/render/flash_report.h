@@ -32,6 +32,10 @@ class FlashReport {
   std::vector<std::uint8_t> rgb_ = std::vector<std::uint8_t>(flash::Pixels * 3);
 };
 
+// The 320x200 RGB pictures read from `fd`, one call each, until its end or until `picture`
+// answers false.
+void ReadPictures(int fd, const std::function<bool(const std::uint8_t* rgb)>& picture);
+
 // The frames of any video ffmpeg reads, at 70 a second, scaled to 320x200: an error
 // message, empty on success.
 std::string ReadVideoFrames(const std::string& path,

@@ -147,28 +147,21 @@ void GentleFigures::Frame(const std::uint8_t* show, const std::uint8_t* gentle) 
 }
 
 void GentleFigures::ReadFiltered() {
-  std::vector<std::uint8_t> rgb(PictureBytes);
-  std::size_t filled = 0;
-  for (;;) {
-    const ssize_t got = read(fromFfmpeg_, rgb.data() + filled, rgb.size() - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return;
-    filled += static_cast<std::size_t>(got);
-    if (filled < rgb.size()) continue;
-    filled = 0;
+  ReadPictures(fromFfmpeg_, [this](const std::uint8_t* rgb) {
     std::vector<std::uint8_t> show;
     {
       const std::lock_guard lock(mutex_);
       if (waiting_.empty()) {
         error_ = "ffmpeg's photosensitivity filter gave more pictures than it was given";
-        return;
+        return false;
       }
       show = std::move(waiting_.front());
       waiting_.pop_front();
     }
-    filterFlashes_.Sample(rgb.data(), static_cast<std::int64_t>(filter_.size()));
-    filter_.push_back(ChangeBetween(show.data(), rgb.data()));
-  }
+    filterFlashes_.Sample(rgb, static_cast<std::int64_t>(filter_.size()));
+    filter_.push_back(ChangeBetween(show.data(), rgb));
+    return true;
+  });
 }
 
 void GentleFigures::Finish() {

@@ -200,9 +200,7 @@ void ScreenRgb(const ShownScreen& shown, std::uint8_t* rgb) {
     std::memcpy(rgb, shown.rgb, ScreenBytes * 3);
     return;
   }
-  const Colours colours = DacColours(shown.dac);
-  for (std::size_t i = 0; i < ScreenBytes; ++i)
-    std::memcpy(rgb + 3 * i, colours[shown.screen[i]].data(), 3);
+  PaletteToRgb(shown.screen, ScreenBytes, shown.dac, rgb);
 }
 
 ScaledScreen::ScaledScreen(FrameSize size)
